@@ -1,0 +1,146 @@
+#include "app/Config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QTextStream>
+
+const char* const kDefaultFileFormat = "rdr,yyyymmdd,hhmmss,rpm,range_m,gain,ftc,sea,rain,scan_no,img_size_px,.png";
+const char* const kDefaultTitle = "Brevant";
+
+QString dataRootFor(const QString& workingDirectory)
+{
+    if (workingDirectory.size() >= 2 && workingDirectory.at(1) == QLatin1Char(':'))
+        return workingDirectory.left(2);
+    return workingDirectory;
+}
+
+QString dataRoot()
+{
+    return dataRootFor(QDir::currentPath());
+}
+
+QString dataDirectory()
+{
+    return dataRoot() + QStringLiteral("/data/radar/data/");
+}
+
+QString captureDirectory(const QDate& day)
+{
+    return dataRoot() + QStringLiteral("/data/radar/") + day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString configFilePath()
+{
+    return dataRoot() + QStringLiteral("/data/radar/data/") + QStringLiteral("config.txt");
+}
+
+void ensureDataDirectories()
+{
+    QDir().mkpath(dataDirectory());
+}
+
+namespace {
+
+// Serialises creation of the default file: without it two threads that both
+// see the file missing would both write it.
+QMutex& configCreationMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+void writeDefaultConfig(const QString& path)
+{
+    // QSaveFile writes to a temporary file and renames it into place, so a
+    // reader in another thread never sees half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    out << "[General]\n\n";
+    out << "radar_command_port=" << kDefaultCommandPort << "\n\n";
+    out << "tolvik_radar=nnnnnn\n\n";
+    out << "tolvik_file_format=" << kDefaultFileFormat << "\n\n";
+    out << "tolvik_reduced_filesize=" << kDefaultReducedFileSize << "\n\n";
+    out << "tolvik_title=" << kDefaultTitle << "\n\n";
+    out.flush();
+    file.commit();
+}
+
+} // namespace
+
+void ensureConfigFile()
+{
+    QDir().mkpath(captureDirectory(QDate::currentDate()));
+    ensureDataDirectories();
+    const QString path = configFilePath();
+    if (QFileInfo::exists(path))
+        return;
+    QMutexLocker locker(&configCreationMutex());
+    if (!QFileInfo::exists(path))
+        writeDefaultConfig(path);
+}
+
+QString readConfigValue(const QString& path, const QString& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&file);
+    const QString prefix = key + QLatin1Char('=');
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            continue;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed();
+    }
+    return QString();
+}
+
+int positiveIntOr(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return (ok && value > 0) ? value : fallback;
+}
+
+namespace {
+QString configValue(const char* key)
+{
+    ensureConfigFile();
+    return readConfigValue(configFilePath(), QLatin1String(key));
+}
+} // namespace
+
+int configCommandPort()
+{
+    return positiveIntOr(configValue("radar_command_port"), kDefaultCommandPort);
+}
+
+int configReducedFileSize()
+{
+    return positiveIntOr(configValue("tolvik_reduced_filesize"), kDefaultReducedFileSize);
+}
+
+QString configTitle()
+{
+    const QString value = configValue("tolvik_title");
+    return value.isEmpty() ? QString::fromLatin1(kDefaultTitle) : value;
+}
+
+QString configFileFormat()
+{
+    QString value = configValue("tolvik_file_format");
+    if (value.isEmpty())
+        value = QString::fromLatin1(kDefaultFileFormat);
+    if (value.size() > 1 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}

@@ -1,0 +1,40 @@
+// Paths of the station's data and the readers of its configuration file.
+// Nothing here caches: every getter re-reads the file, so edits to the scan-time
+// keys take effect from the next scan without a restart.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The working directory's drive designator ("C:") when it has one, otherwise
+// the whole working directory. Pure, so the rule can be checked for any path.
+QString dataRootFor(const QString& workingDirectory);
+QString dataRoot();
+
+// data root + "/data/radar/data/" (ends in "/").
+QString dataDirectory();
+// data root + "/data/radar/" + date as yyyy-MM-dd.
+QString captureDirectory(const QDate& day);
+QString configFilePath();
+
+void ensureDataDirectories();
+// Creates today's capture directory, the data directory and, when missing, the
+// default configuration file (written whole, once, even when threads race).
+void ensureConfigFile();
+
+// The value of the first "key=" line, trimmed; empty when the file cannot be
+// opened or has no such line.
+QString readConfigValue(const QString& path, const QString& key);
+
+// Parses a positive base-10 integer; the fallback for anything else.
+int positiveIntOr(const QString& text, int fallback);
+
+constexpr int kDefaultCommandPort = 50401;
+constexpr int kDefaultReducedFileSize = 512;
+extern const char* const kDefaultFileFormat;
+extern const char* const kDefaultTitle;
+
+int configCommandPort();
+QString configFileFormat();
+int configReducedFileSize();
+QString configTitle();

@@ -1,0 +1,49 @@
+// The command port's dispatcher: one received command text in, radar actions
+// and one reply line out.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+struct tRadarStatus;
+
+namespace CommandPort {
+
+// The ranges (metres) the command port ever sends, ascending.
+extern const int kCommandRanges[22];
+
+// Nearest command-port range; a tie goes to the smaller range.
+int snapRange(int metres);
+// "1nm", "1/4nm", ... for the named ranges, "unknown" for any other number.
+QString rangeText(int metres);
+// "off", "connect", "standby", "transmit" or "unknown".
+QString powerModeText(int power);
+// Percent (0..100) to the radar's 0..255 level, rounded: 50 -> 128.
+int percentToLevel(int percent);
+
+// Text as the inside of a JSON string: quotes, backslashes and control
+// characters escaped, everything else unchanged.
+QString jsonEscape(const QString& text);
+QString healthJson(bool health, qint64 epochSeconds);
+QString stateJson(const tRadarStatus& status, qint64 epochSeconds);
+
+// "set <name> <integer>" with the value already clamped.
+struct SettingCommand
+{
+    enum Kind { Range, Gain, Rain, Sea, Ftc };
+    Kind kind;
+    int value; // metres after snapping for Range, percent for the others
+};
+std::optional<SettingCommand> parseSettingCommand(const QString& commandText);
+
+// Handles one command read from `client`. Returns the reply line (without its
+// line end). For "set radar kill" and "set radar restart" it answers by itself,
+// closes the client and the server, asks the application to quit and sets
+// `serviceEnded`.
+QString dispatchCommand(const QByteArray& bytes, QTcpSocket* client, QTcpServer* server, bool* serviceEnded);
+
+} // namespace CommandPort

@@ -1,0 +1,219 @@
+#include "app/Config.h"
+#include "cmdport/MyRadarCommandThread.h"
+#include "cmdport/tRadarStatus.h"
+#include "TestDataRoot.h"
+#include "TestPorts.h"
+
+#include <QDate>
+#include <QThread>
+#include <QtTest>
+
+// Stands in for the scanner panel: the command port reaches it only by name.
+class FakePanel : public QObject
+{
+    Q_OBJECT
+public:
+    QList<bool> calls;
+    Qt::HANDLE thread = nullptr;
+public slots:
+    void ApplyKickRadarFromRemote(bool on)
+    {
+        calls << on;
+        thread = QThread::currentThreadId();
+    }
+};
+
+class tst_CommandPort : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void greetingThenOneReplyPerCommand();
+    void framing_data();
+    void framing();
+    void radarCommandsNeedAClient();
+    void kickRunsOnThePanelsThread();
+    void kickWithoutSuchSlotFails();
+    void secondClientWaitsItsTurn();
+    void portTakenLogsListenFailed();
+    void killClosesEverything();
+    void cleanupTestCase();
+
+private:
+    QString logText() const;
+    TestDataRoot* m_root = nullptr;
+    quint16 m_port = 0;
+    QThread* m_thread = nullptr;
+    MyRadarCommandThread* m_worker = nullptr;
+};
+
+QString tst_CommandPort::logText() const
+{
+    QFile file(dataDirectory() + "Log_Radar_" + QDate::currentDate().toString("yyyy-MM-dd") + "_0.txt");
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+void tst_CommandPort::initTestCase()
+{
+    m_root = new TestDataRoot;
+    m_port = freeTcpPort();
+    m_root->writeConfig("radar_command_port=" + QByteArray::number(m_port) + "\n");
+    m_worker = new MyRadarCommandThread;
+    auto* worker = m_worker;
+    m_thread = new QThread;
+    worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, worker, &MyRadarCommandThread::doWork);
+    m_thread->start();
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("[Cmd]    listening OK"), 5000);
+}
+
+void tst_CommandPort::greetingThenOneReplyPerCommand()
+{
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, m_port));
+    QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
+    socket.write("get radar.state\r\n");
+    QVERIFY(readReplyLine(socket).startsWith("{\"health\":\"ERR\",\"timestamp\":"));
+    socket.write("get health\n");
+    QVERIFY(readReplyLine(socket).startsWith("{\"status\":\"ERR\",\"timestamp\":"));
+    socket.write("nonsense\n");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("ERR cmd"));
+    QVERIFY(logText().contains("[Cmd]    command port client connected"));
+    socket.disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("[Cmd]    client disconnected"), 5000);
+}
+
+void tst_CommandPort::framing_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("replyPrefix");
+    QTest::newRow("CRLF") << QByteArray("get health\r\n") << "{\"status\":\"ERR\",\"timestamp\":";
+    QTest::newRow("LF") << QByteArray("get health\n") << "{\"status\":\"ERR\",\"timestamp\":";
+    QTest::newRow("no line end") << QByteArray("get health") << "{\"status\":\"ERR\",\"timestamp\":";
+    QTest::newRow("padded") << QByteArray("   get health  \r\n") << "{\"status\":\"ERR\",\"timestamp\":";
+    QTest::newRow("two in one packet") << QByteArray("get health\r\nget health\r\n") << "ERR cmd";
+    QTest::newRow("empty line") << QByteArray("\r\n") << "ERR cmd";
+}
+
+void tst_CommandPort::framing()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, replyPrefix);
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, m_port));
+    QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
+    socket.write(sent);
+    socket.flush();
+    const QString reply = readReplyLine(socket);
+    QVERIFY2(reply.startsWith(replyPrefix), qPrintable(reply));
+    // Exactly one reply line.
+    QTest::qWait(200);
+    QCOMPARE(socket.bytesAvailable(), qint64(0));
+}
+
+void tst_CommandPort::radarCommandsNeedAClient()
+{
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, m_port));
+    readReplyLine(socket);
+    for (const char* command : {"set radar.power transmit", "set radar.power standby", "set radar.range 1000",
+                                "set radar.sea 80"}) {
+        socket.write(command);
+        QCOMPARE(readReplyLine(socket), QStringLiteral("ERR no_client"));
+    }
+    socket.write("set radar.power kick");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("ERR no_scanner_ui"));
+}
+
+void tst_CommandPort::kickRunsOnThePanelsThread()
+{
+    FakePanel panel;
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus::instance().scannerPanel = &panel;
+    }
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, m_port));
+    readReplyLine(socket);
+    socket.write("set radar.power kick\r\n");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("OK radar.power kick"));
+    socket.write("set radar.power unkick\r\n");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("OK radar.power unkick"));
+    QCOMPARE(panel.calls, (QList<bool>{true, false}));
+    QCOMPARE(panel.thread, QThread::currentThreadId());
+    QMutexLocker locker(&tRadarStatus::lock());
+    tRadarStatus::instance().scannerPanel = nullptr;
+}
+
+void tst_CommandPort::kickWithoutSuchSlotFails()
+{
+    QObject notAPanel;
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus::instance().scannerPanel = &notAPanel;
+    }
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, m_port));
+    readReplyLine(socket);
+    socket.write("set radar.power kick");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("ERR radar.power kick_invoke_failed"));
+    socket.write("set radar.power unkick");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("ERR radar.power unkick_invoke_failed"));
+    QMutexLocker locker(&tRadarStatus::lock());
+    tRadarStatus::instance().scannerPanel = nullptr;
+}
+
+void tst_CommandPort::secondClientWaitsItsTurn()
+{
+    QTcpSocket first;
+    QVERIFY(connectTo(first, m_port));
+    QCOMPARE(readReplyLine(first), QStringLiteral("[Radar cpp Server:]"));
+    QTcpSocket second;
+    QVERIFY(connectTo(second, m_port));
+    second.write("get health\r\n");
+    QTest::qWait(1000);
+    QCOMPARE(second.bytesAvailable(), qint64(0));
+
+    first.disconnectFromHost();
+    QCOMPARE(readReplyLine(second, 8000), QStringLiteral("[Radar cpp Server:]"));
+    // What it sent while waiting is read as one chunk when its turn starts.
+    QVERIFY(readReplyLine(second).startsWith("{\"status\":\"ERR\""));
+}
+
+void tst_CommandPort::portTakenLogsListenFailed()
+{
+    // A second command port on the same port cannot listen; it says so and returns.
+    MyRadarCommandThread second;
+    second.doWork();
+    QVERIFY(logText().contains("[Cmd]    listen FAILED"));
+}
+
+void tst_CommandPort::killClosesEverything()
+{
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, m_port));
+    readReplyLine(socket);
+    socket.write("set radar kill\r\n");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("OK radar.kill"));
+    QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QAbstractSocket::UnconnectedState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("[Cmd]    radar service terminated (killed)\n\n"), 5000);
+
+    QTcpSocket after;
+    after.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(!after.waitForConnected(1000));
+}
+
+void tst_CommandPort::cleanupTestCase()
+{
+    // The service thread is never stopped in the station; here doWork has
+    // returned after the kill, so its thread can be wound down.
+    m_thread->quit();
+    QVERIFY(m_thread->wait(10000));
+    delete m_worker;
+    delete m_thread;
+    delete m_root;
+}
+
+QTEST_GUILESS_MAIN(tst_CommandPort)
+#include "tst_commandport.moc"
