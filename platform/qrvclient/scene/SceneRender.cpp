@@ -130,8 +130,8 @@ void SimScene::RenderSpoke(uint16_t azimuth4096, uint32_t revolution, const Spok
         off = std::max(0.0, off - t.halfWidth_rad);
         if (off > 1.3 * bw) continue;
         const double ext = t.radialExtent_m + 1.2 * cell;
+        if (t.range_m >= s.range_m) continue;   // beyond the displayed range
         const int ic = int(t.range_m / cell);
-        if (ic >= kSamples) continue;
         const int i0 = std::max(0, std::min(ic, int((t.range_m - 0.5 * ext) / cell)));
         const int i1 = std::min(kSamples - 1, std::max(ic, int((t.range_m + 0.5 * ext) / cell)));
         const double x = off / bw;
@@ -163,7 +163,8 @@ void SimScene::RenderSpoke(uint16_t azimuth4096, uint32_t revolution, const Spok
         const double sq = std::sqrt(disc);
         const double t0 = std::max(0.0, (-qb - sq) / (2 * qa)), t1 = (-qb + sq) / (2 * qa);
         if (t1 <= 0) continue;
-        const int i0 = int(t0 / cell), i1 = std::min(shadowFrom, int(std::min(t1 / cell, double(kSamples))));
+        const int i0 = int(std::min(t0 / cell, double(kSamples)));
+        const int i1 = std::min(shadowFrom, int(std::min(t1 / cell, double(kSamples))));
         const uint32_t base = Mix32(m.seed ^ 0xA5A5A5A5U ^ (revolution * 0x2545F491U)) + az * 0x9E3779B9U + uint32_t(k) * 0x632BE5ABU;
         for (int i = i0; i < i1; ++i) {
             const double r = (i + 0.5) * cell;
