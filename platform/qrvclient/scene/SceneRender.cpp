@@ -20,11 +20,19 @@ constexpr int kSamples = 1024;
 
 // Exponentially distributed factors with mean 1 (the power of a Rayleigh
 // echo), looked up by 10 bits of a hash.
+// Also the cube of each sample's middle, in cells, and its inverse: clutter
+// and the sea curve go with range^-3 and range^3.
 struct ExpTable {
     std::array<float, 1024> v{};
+    std::array<float, kSamples> cube{}, invCube{};
     ExpTable()
     {
         for (int k = 0; k < 1024; ++k) v[size_t(k)] = float(-std::log((k + 0.5) / 1024.0));
+        for (int i = 0; i < kSamples; ++i) {
+            const double c = (i + 0.5) * (i + 0.5) * (i + 0.5);
+            cube[size_t(i)] = float(c);
+            invCube[size_t(i)] = float(1.0 / c);
+        }
     }
 };
 const ExpTable& Exp()
@@ -52,7 +60,7 @@ double GainLog2(int g)
 }
 
 // Mean sea clutter power next to own ship and the range out to which it
-// stays flat before it falls with range^-3.
+// stays flat before it falls with range^-3 (range^-7 beyond twice that).
 double ClutterPower(double seaState) { return seaState <= 0 ? 0.0 : 12.0 * std::pow(2.0, 1.6 * seaState); }
 double ClutterFlat_m(double seaState) { return 150.0 + 100.0 * seaState; }
 
@@ -83,38 +91,45 @@ void SimScene::RenderSpoke(uint16_t azimuth4096, uint32_t revolution, const Spok
     const double sinB = std::sin(bearing), cosB = std::cos(bearing);
     const double cell = s.range_m / double(kSamples);
     const float* expv = Exp().v.data();
+    const float* cube = Exp().cube.data();
+    const float* invCube = Exp().invCube.data();
 
     float power[kSamples];          // echo power of land, ships, buoys and rain
     uint8_t doppler[kSamples];      // 1 approaching, 2 receding, where a moving echo dominates
     std::memset(power, 0, sizeof power);
     if (s.doppler) std::memset(doppler, 0, sizeof doppler);
 
-    // Land: the face towards own ship returns strongly, the land behind it
-    // less and less, and nothing beyond the first land is seen at all.
-    double landEntry = 1e18, landExit = 1e18;
-    const bool land = m.LandAlong(sinB, cosB, landEntry, landExit);
-    int landFrom = kSamples;         // first sample on land
-    int shadowFrom = kSamples;       // first sample own ship cannot see
-    if (land) {
-        const double landEnd = std::min(landExit, landEntry + 3000.0);
-        landFrom = int(std::min<double>(kSamples, landEntry / cell));
-        shadowFrom = int(std::min<double>(kSamples, std::ceil(landEnd / cell)));
-        // The land's texture is fixed to the ground; only a little of it
-        // flickers from turn to turn.
+    // Land: each face towards own ship returns strongly, the land behind it
+    // less and less. Rising ground stays visible for a while behind the
+    // first land; anything at sea level there (ships, buoys, rain, waves)
+    // is in its shadow.
+    LandSpan spans[kMaxLandSpans];
+    const int nSpans = m.LandAlong(sinB, cosB, spans, kMaxLandSpans);
+    double landEntry = 1e18;
+    for (int k = 0; k < nSpans; ++k) landEntry = std::min(landEntry, spans[k].from);
+    const int landFrom = int(std::min<double>(kSamples, landEntry / cell));   // first sample on land
+    if (nSpans > 0) {
+        const double windowEnd = landEntry + kLandDepth_m;
+        // The land's texture changes slowly with bearing; only a little of
+        // it flickers from turn to turn.
         const uint32_t base = Mix32(m.seed ^ 0x5bd1e995U) + (az >> 3) * 0x27d4eb2dU;
         const uint32_t flick = Mix32(m.seed + revolution * 0x165667b1U + az * 0x9E3779B9U);
-        for (int i = landFrom; i < shadowFrom; ++i) {
-            const double r = (i + 0.5) * cell;
-            const double depth = std::max(0.0, r - landEntry);
-            const double fall = std::max(0.004, std::exp(-depth / 600.0)) * std::min(1.0, 1852.0 / std::max(r, 1.0));
-            // Patches about 40 m deep and a few beam steps wide: hills,
-            // woods and buildings rather than a flat plate.
-            const uint32_t h = Mix32(base + uint32_t(int(r / 40.0)) * 0x85EBCA6BU);
-            const uint32_t f = Mix32(flick + uint32_t(i) * 0xC2B2AE35U);
-            // a third of the patches lie in the lee of a hill and hardly return.
-            const float tex = (h >> 28) < 5U ? 0.01f : expv[h & 1023] * expv[(h >> 10) & 1023];
-            const float edge = (depth < 2.0 * cell + 20.0) ? 6.0f : 1.0f;
-            power[i] = float(40000.0 * fall) * (edge * tex + 0.02f) * (0.6f + 0.8f * expv[f & 1023]);
+        for (int k = 0; k < nSpans; ++k) {
+            const LandSpan& sp = spans[k];
+            const int i0 = int(std::min<double>(kSamples, sp.from / cell));
+            const int i1 = int(std::min<double>(kSamples, std::ceil(std::min(sp.to, windowEnd) / cell)));
+            for (int i = i0; i < i1; ++i) {
+                const double r = (i + 0.5) * cell;
+                const double depth = std::max(0.0, r - sp.from);
+                const double fall = std::max(0.004, std::exp(-depth / 600.0)) * std::min(1.0, 1852.0 / std::max(r, 1.0));
+                // Patches about 40 m deep: hills, woods and buildings rather
+                // than a flat plate; a third of them lie in the lee of a hill.
+                const uint32_t h = Mix32(base + uint32_t(int(r / 40.0)) * 0x85EBCA6BU);
+                const uint32_t f = Mix32(flick + uint32_t(i) * 0xC2B2AE35U);
+                const float tex = (h >> 28) < 5U ? 0.01f : expv[h & 1023] * expv[(h >> 10) & 1023];
+                const float edge = (depth < 2.0 * cell + 20.0) ? 6.0f : 1.0f;
+                power[i] = std::max(power[i], float(40000.0 * fall) * (edge * tex + 0.02f) * (0.6f + 0.8f * expv[f & 1023]));
+            }
         }
     }
 
@@ -164,7 +179,7 @@ void SimScene::RenderSpoke(uint16_t azimuth4096, uint32_t revolution, const Spok
         const double t0 = std::max(0.0, (-qb - sq) / (2 * qa)), t1 = (-qb + sq) / (2 * qa);
         if (t1 <= 0) continue;
         const int i0 = int(std::min(t0 / cell, double(kSamples)));
-        const int i1 = std::min(shadowFrom, int(std::min(t1 / cell, double(kSamples))));
+        const int i1 = std::min(landFrom, int(std::min(t1 / cell, double(kSamples))));
         const uint32_t base = Mix32(m.seed ^ 0xA5A5A5A5U ^ (revolution * 0x2545F491U)) + az * 0x9E3779B9U + uint32_t(k) * 0x632BE5ABU;
         for (int i = i0; i < i1; ++i) {
             const double r = (i + 0.5) * cell;
@@ -196,10 +211,18 @@ void SimScene::RenderSpoke(uint16_t azimuth4096, uint32_t revolution, const Spok
     const double wind = 1.0 + 0.6 * std::cos(bearing - m.windFrom_deg * kDeg);
     const float clutterNear = float(clutter0 * wind);
     // Beyond this the clutter's mean is too weak to show at this gain.
-    const double clutterEnd = clutter0 > 0 ? flat * std::cbrt(std::max(1.0, clutter0 * wind * gainLin * 40.0)) : 0.0;
+    const double clutterEnd = clutter0 > 0 ? std::min(6.0 * flat, flat * std::cbrt(std::max(1.0, clutter0 * wind * gainLin * 40.0))) : 0.0;
     const int clutterTo = std::min(landFrom, int(std::min(double(kSamples), clutterEnd / cell + 1)));
     const int seaTo = int(std::min(double(kSamples), seaCurveEnd / cell + 1));
     const float ftc = s.ftc / 255.0f;
+    // The same curves in samples: flat up to the *FlatTo sample, then by the cube.
+    const double flatCells = flat / cell, seaFlatCells = kSeaCurveFlat_m / cell;
+    const int flatTo = int(std::min(double(kSamples), flatCells - 0.5 + 1.0));
+    const float critCells = float(2.0 * flatCells);
+    const int critTo = int(std::min(double(kSamples), 2.0 * flatCells + 0.5));
+    const float flatCube = float(flatCells * flatCells * flatCells);
+    const int seaFlatTo = int(std::min(double(kSamples), seaFlatCells - 0.5 + 1.0));
+    const float seaCube = float(1.0 / (seaFlatCells * seaFlatCells * seaFlatCells));
 
     // Another radar nearby paints short dotted lines; interference rejection
     // takes most (level 3: all) of them away.
@@ -222,8 +245,12 @@ void SimScene::RenderSpoke(uint16_t azimuth4096, uint32_t revolution, const Spok
         const uint32_t h = Mix32(noiseBase + uint32_t(i) * 0x9E3779B9U);
         float p = power[i] + expv[h & 1023];
         if (i < clutterTo) {
-            const double r = (i + 0.5) * cell;
-            const float shape = r <= flat ? 1.0f : float((flat / r) * (flat / r) * (flat / r));
+            float shape = i < flatTo ? 1.0f : flatCube * invCube[i];
+            if (i >= critTo) {
+                // Past the critical range the waves hide each other: steeper.
+                const float q = critCells / (float(i) + 0.5f);
+                shape *= (q * q) * (q * q);
+            }
             const float e = expv[(h >> 10) & 1023];
             p += clutterNear * shape * 0.5f * e * e;   // spikier than plain speckle
         }
@@ -231,9 +258,7 @@ void SimScene::RenderSpoke(uint16_t azimuth4096, uint32_t revolution, const Spok
             p += 3000.0f * expv[(h >> 20) & 1023];
         p *= gainLin;
         if (i < seaTo) {
-            const double r = (i + 0.5) * cell;
-            const float x = float(r / kSeaCurveFlat_m);
-            p *= x <= 1.0f ? seaNear : std::min(1.0f, seaNear * x * x * x);
+            p *= i < seaFlatTo ? seaNear : std::min(1.0f, seaNear * seaCube * cube[i]);
         }
         float level = p > 1.0f ? FastLog2(p) : 0.0f;   // octaves above the threshold
         if (ftc > 0) {

@@ -58,13 +58,11 @@ void SimScene::Impl::Refresh()
     for (size_t k = 0; k < land.size(); ++k) {
         const std::vector<Vec2>& pts = land[k].pts;
         PolyView& pv = polys[k];
-        pv.edges.clear();
+        pv.pts.clear();
         const size_t n = pts.size();
         double cx = 0, cy = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const Vec2& a = pts[i];
-            const Vec2& b = pts[(i + 1) % n];
-            pv.edges.push_back({ a.x - own.pos.x, a.y - own.pos.y, b.x - a.x, b.y - a.y });
+        for (const Vec2& a : pts) {
+            pv.pts.push_back({ a.x - own.pos.x, a.y - own.pos.y });
             cx += a.x; cy += a.y;
         }
         pv.ownInside = InsidePolygon(pts, own.pos.x, own.pos.y);
@@ -78,8 +76,8 @@ void SimScene::Impl::Refresh()
         const double dist = std::hypot(cx, cy);
         pv.full = pv.ownInside || dist <= rad * 1.001 + 1.0;
         if (!pv.full) {
-            pv.minAng = std::atan2(cx, cy);                 // centre bearing
-            pv.maxAng = std::asin(std::min(1.0, rad / dist)) + 1e-6;   // half span
+            pv.centreAng = std::atan2(cx, cy);
+            pv.halfSpan = std::asin(std::min(1.0, rad / dist)) + 1e-6;
         }
     }
 
@@ -106,36 +104,68 @@ void SimScene::Impl::Refresh()
     }
 }
 
-bool SimScene::Impl::LandAlong(double sinB, double cosB, double& entry, double& exit) const
+int SimScene::Impl::LandAlong(double sinB, double cosB, LandSpan* spans, int cap) const
 {
     const double bearing = std::atan2(sinB, cosB);
-    bool found = false;
-    entry = std::numeric_limits<double>::infinity();
-    exit = entry;
+    const double inf = std::numeric_limits<double>::infinity();
+    int count = 0;
     for (const PolyView& pv : polys) {
         if (!pv.full) {
-            double d = std::fabs(bearing - pv.minAng);
+            double d = std::fabs(bearing - pv.centreAng);
             if (d > kPi) d = 2 * kPi - d;
-            if (d > pv.maxAng) continue;
+            if (d > pv.halfSpan) continue;
         }
-        // The two nearest crossings of the ray with the outline are enough.
-        double t0 = std::numeric_limits<double>::infinity(), t1 = t0;
-        for (const Edge& e : pv.edges) {
-            const double den = Cross(sinB, cosB, e.ex, e.ey);
-            if (den == 0) continue;
-            const double u = Cross(e.ax, e.ay, sinB, cosB) / den;
-            if (u < 0 || u >= 1) continue;
-            const double t = Cross(e.ax, e.ay, e.ex, e.ey) / den;
-            if (t <= 0) continue;
-            if (t < t0) { t1 = t0; t0 = t; } else if (t < t1) { t1 = t; }
+        // Each vertex gets its side of the ray's line once, so a ray through
+        // a vertex counts one crossing where it passes on into the land, and
+        // none or two at the same point where it only grazes a corner.
+        constexpr int kMaxCrossings = 64;
+        double ts[kMaxCrossings];
+        int nt = 0;
+        const size_t n = pv.pts.size();
+        const Vec2* prev = &pv.pts[n - 1];
+        double sPrev = Cross(sinB, cosB, prev->x, prev->y);
+        for (size_t i = 0; i < n; ++i) {
+            const Vec2* cur = &pv.pts[i];
+            const double sCur = Cross(sinB, cosB, cur->x, cur->y);
+            if ((sPrev >= 0) != (sCur >= 0)) {
+                const double f = sPrev / (sPrev - sCur);
+                const double x = prev->x + f * (cur->x - prev->x), y = prev->y + f * (cur->y - prev->y);
+                const double t = x * sinB + y * cosB;
+                if (t > 0 && nt < kMaxCrossings) {
+                    int k = nt++;
+                    for (; k > 0 && ts[k - 1] > t; --k) ts[k] = ts[k - 1];
+                    ts[k] = t;
+                }
+            }
+            prev = cur;
+            sPrev = sCur;
         }
-        double en, ex;
-        if (pv.ownInside) { en = 0; ex = t0; }
-        else if (std::isfinite(t0)) { en = t0; ex = t1; }
-        else continue;
-        if (en < entry) { entry = en; exit = ex; found = true; }
+        // Crossings alternate: into the land, out of it.
+        int k = 0;
+        double from = 0;
+        if (!pv.ownInside) {
+            if (nt == 0) continue;
+            from = ts[k++];
+        }
+        for (;;) {
+            const double to = k < nt ? ts[k++] : inf;
+            if (count < cap && to > from) spans[count++] = { from, to };   // a grazed corner has no length
+            if (k >= nt) break;
+            from = ts[k++];
+        }
     }
-    return found;
+    return count;
+}
+
+bool SimScene::Impl::FirstLand(double sinB, double cosB, LandSpan& first) const
+{
+    LandSpan spans[kMaxLandSpans];
+    const int n = LandAlong(sinB, cosB, spans, kMaxLandSpans);
+    if (n == 0) return false;
+    first = spans[0];
+    for (int i = 1; i < n; ++i)
+        if (spans[i].from < first.from) first = spans[i];
+    return true;
 }
 
 // ---------------------------------------------------------------- SimScene
@@ -246,11 +276,10 @@ bool SimScene::IsShadowed(double x_m, double y_m) const
 {
     const double r = std::hypot(x_m, y_m);
     if (r < 1e-6) return false;
-    double entry, exit;
-    if (!d->LandAlong(x_m / r, y_m / r, entry, exit)) return false;
-    if (r <= entry) return false;
-    // On the land the radar looks at is seen, not hidden.
-    return !(r <= exit && IsLand(x_m, y_m));
+    LandSpan first;
+    if (!d->FirstLand(x_m / r, y_m / r, first) || r <= first.from) return false;
+    // The land the radar looks at is seen, not hidden.
+    return !(r <= first.from + kLandDepth_m && IsLand(x_m, y_m));
 }
 
 } // namespace QRVSim

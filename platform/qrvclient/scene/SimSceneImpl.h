@@ -54,9 +54,21 @@ struct TargetView {
     double radialSpeed_mps = 0;            // positive = receding from own ship
 };
 
-// An edge of land relative to own ship now.
-struct Edge { double ax, ay, ex, ey; };   // start point, and end - start
-struct PolyView { std::vector<Edge> edges; bool ownInside = false; double minAng = 0, maxAng = 0; bool full = true; };
+// A land outline relative to own ship now, and the bearings it can cover
+// (centre bearing +- half span, unless it surrounds own ship: `full`).
+struct PolyView {
+    std::vector<Vec2> pts;
+    bool ownInside = false;
+    bool full = true;
+    double centreAng = 0, halfSpan = 0;
+};
+
+// A stretch of land along a ray from own ship, in metres from own ship.
+struct LandSpan { double from, to; };
+constexpr int kMaxLandSpans = 32;
+// How far past the first land along a bearing the radar still sees land
+// (rising ground); ships, buoys, rain and sea beyond the first land are hidden.
+constexpr double kLandDepth_m = 3000.0;
 
 struct SimScene::Impl {
     uint32_t seed = 1;
@@ -77,10 +89,11 @@ struct SimScene::Impl {
     void Refresh();                    // recompute the derived values
     void MoveTo(double t);             // place everything at scene time t from the start positions
 
-    // First land along the true bearing (radians): entry distance and the
-    // distance at which that piece of land ends along the ray; false when the
-    // ray meets no land.
-    bool LandAlong(double sinB, double cosB, double& entry, double& exit) const;
+    // The stretches of land along the ray at true bearing (sin, cos), in no
+    // particular order, at most `cap` of them; returns their number.
+    int LandAlong(double sinB, double cosB, LandSpan* spans, int cap) const;
+    // The nearest of them; false when the ray meets no land.
+    bool FirstLand(double sinB, double cosB, LandSpan& first) const;
 };
 
 // Parses one scene line into `impl`; see SceneParse.cpp.

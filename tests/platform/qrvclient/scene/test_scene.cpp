@@ -241,6 +241,24 @@ TEST(SimScene, NothingBehindLand)
     EXPECT_GT(Render(sc, 40, s).v[int(4000 / cell)], 0);
 }
 
+TEST(SimScene, HigherLandBehindAnIslandShowsButShipsBetweenDoNot)
+{
+    const SimScene sc = Scene({ "island x=0 y=2000 radius=300 sides=8", "land points=-3000,3500;3000,3500;3000,9000;-3000,9000",
+                                "target x=0 y=3000 size=80" });
+    const SpokeSettings s = Quiet(5556);
+    const double cell = 5556 / 1024.0;
+    const Spoke sp = Render(sc, 0, s);
+    EXPECT_EQ(sp.NonZero(int(2800 / cell), int(3450 / cell)), 0) << "the ship between is hidden";
+    EXPECT_GT(sp.v[int(3500 / cell)], 0) << "the coast's face shows";
+    EXPECT_TRUE(sc.Targets()[0].shadowed);
+
+    // A ray that only grazes a corner of land passes on: the ship behind
+    // the corner shows, and the corner casts no shadow.
+    const SimScene corner = Scene({ "land points=0,2000;300,1700;600,2000;300,2300", "target x=0 y=3000 size=80" });
+    EXPECT_GT(Render(corner, 0, s).v[int(3000 / cell)], 0);
+    EXPECT_FALSE(corner.IsShadowed(0, 3000));
+}
+
 TEST(SimScene, SameSeedSameSpokes)
 {
     SimScene a = SimScene::DefaultHarbour();
