@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -70,6 +71,21 @@ std::vector<t9174Spoke> MakeRevolution()
     return spokes;
 }
 
+// Processor time of this process: the machine is shared, and wall time would
+// count other programs' turns on the processor.
+struct tCpuTime
+{
+    std::clock_t ticks;
+};
+tCpuTime CpuNow()
+{
+    return tCpuTime{std::clock()};
+}
+std::chrono::duration<double> operator-(tCpuTime a, tCpuTime b)
+{
+    return std::chrono::duration<double>(double(a.ticks - b.ticks) / CLOCKS_PER_SEC);
+}
+
 double g_revolutionNsPerPixel = 0;
 double g_revolutionSeconds = 0;
 double g_scatterNsPerSample = 0;
@@ -89,10 +105,10 @@ void BM_Revolution(benchmark::State& state)
         controller.Process(&s);
     double seconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = CpuNow();
         for (const auto& s : spokes)
             controller.Process(&s);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += std::chrono::duration<double>(CpuNow() - t0).count();
         benchmark::DoNotOptimize(frame.data());
     }
     const double revolutions = double(state.iterations());
@@ -117,7 +133,7 @@ void BM_PolarScatter(benchmark::State& state)
     const float cx = kSize / 2.0f, cy = kSize / 2.0f;
     double seconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = CpuNow();
         for (const auto& s : spokes) {
             const uint32_t azimuth = Vesmar::RadarSDK::Spoke::SpokeWord(s, 8) & 0xFFF;
             const float a = float(azimuth) * (2.0f * 3.14159265f / 4096.0f);
@@ -134,7 +150,7 @@ void BM_PolarScatter(benchmark::State& state)
                 frame[p] = colours[t];
             }
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += std::chrono::duration<double>(CpuNow() - t0).count();
         benchmark::DoNotOptimize(frame.data());
         benchmark::DoNotOptimize(trail.data());
     }
@@ -149,11 +165,11 @@ void BM_BandwidthFloor(benchmark::State& state)
     uint32_t value = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = CpuNow();
         ++value;
         std::fill(frame.begin(), frame.end(), 0xFF000000u | value);
         std::memset(trail.data(), int(value & 0xFF), trail.size());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += std::chrono::duration<double>(CpuNow() - t0).count();
         benchmark::DoNotOptimize(frame.data());
         benchmark::DoNotOptimize(trail.data());
     }

@@ -13,9 +13,12 @@
 #include "tWalkTable.h"
 
 #if defined(_MSC_VER)
+#include <xmmintrin.h>
 #define PPITM_RESTRICT __restrict
+#define PPITM_PREFETCH(p) _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T1)
 #else
 #define PPITM_RESTRICT __restrict__
+#define PPITM_PREFETCH(p) __builtin_prefetch((p), 1, 2)
 #endif
 
 namespace Vesmar {
@@ -601,8 +604,34 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
         const uint8_t* PPITM_RESTRICT peak = m_peakDetectBuffer;
         const uint64_t* PPITM_RESTRICT pixelTable = cache.pixelTable;
         uint32_t lastIndex = m_trailState & 0xFFF;
+
+        // A second cursor runs kLookAhead pixels ahead and asks for their
+        // cache lines. Near-vertical rays touch a new frame line and a new
+        // trail line with nearly every pixel, and the frame's power-of-two
+        // rows crowd those lines into a few cache sets, so most of them come
+        // from the outer cache; asking early lets those fetches overlap.
+        constexpr uint32_t kLookAhead = 24;
+        const uint32_t* ahead = entries;
+        const uint32_t* const aheadEnd = entries + nTotal;
+        uint32_t* aheadFrame = frame;
+        uint8_t* aheadTrail = trail;
+        auto advanceAhead = [&]() {
+            if (ahead + 1 < aheadEnd) {
+                const uint32_t e = *++ahead;
+                const ptrdiff_t du = WalkTable::EntryDu(e) * col;
+                const ptrdiff_t dv = WalkTable::EntryDv(e);
+                aheadFrame += du + dv * frameRow;
+                aheadTrail += du + dv * trailRow;
+                PPITM_PREFETCH(aheadFrame);
+                PPITM_PREFETCH(aheadTrail);
+            }
+        };
+        for (uint32_t k = 0; k < kLookAhead; ++k)
+            advanceAhead();
+
         if (m_drawToFrame) {
             for (uint32_t k = 0; k < nDrawn; ++k) {
+                advanceAhead();
                 const uint32_t e = entries[k];
                 const ptrdiff_t du = WalkTable::EntryDu(e) * col;
                 const ptrdiff_t dv = WalkTable::EntryDv(e);
@@ -616,6 +645,7 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
             }
             const uint32_t clear = m_colours[0];
             for (uint32_t k = nDrawn; k < nTotal; ++k) {
+                advanceAhead();
                 const uint32_t e = entries[k];
                 const ptrdiff_t du = WalkTable::EntryDu(e) * col;
                 const ptrdiff_t dv = WalkTable::EntryDv(e);
