@@ -429,7 +429,7 @@ bool tSimRadar::ReplayStart(const std::string& name)
     return Change(
         [&](tRadarState& s) {
             if (s.features[EFeatureReplay].state != EFeatureActive)
-                return false;
+                return true; // a radar without replay ignores the request
             int index = -1;
             for (std::size_t i = 0; i < m_Recordings.size(); ++i)
                 if (m_Recordings[i].name == name)

@@ -105,8 +105,20 @@ struct tScenario
     double timeScale = 1.0;
     double watchdogTimeout_s = 0; // 0: never
     double discoveryDelay_s = 0.2;
-    int imageConnectResult = 0;
+    int imageConnectResult = 0;    // every radar
     int trackingConnectResult = 0;
+    std::map<std::string, int> imageConnectResultBySerial; // one radar
+    std::map<std::string, int> trackingConnectResultBySerial;
+    int ImageConnectResult(const std::string& serial) const
+    {
+        auto it = imageConnectResultBySerial.find(serial);
+        return it != imageConnectResultBySerial.end() ? it->second : imageConnectResult;
+    }
+    int TrackingConnectResult(const std::string& serial) const
+    {
+        auto it = trackingConnectResultBySerial.find(serial);
+        return it != trackingConnectResultBySerial.end() ? it->second : trackingConnectResult;
+    }
     double dropSpokes = 0;
     double reorderSpokes = 0;
     std::vector<tRecording> recordings;
