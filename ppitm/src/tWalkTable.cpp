@@ -77,6 +77,11 @@ tTable* Build()
             ray.minV = std::min(ray.minV, p.v);
             ray.maxV = std::max(ray.maxV, p.v);
         }
+        const uint32_t* e = table->entries.data() + ray.firstEntry;
+        int dense = ray.stepCount;
+        while (dense > 0 && EntryCell(e[dense]) - EntryCell(e[dense - 1]) <= 1)
+            --dense;
+        ray.denseFrom = uint16_t(dense);
     }
     return table;
 }

@@ -28,6 +28,9 @@ struct tRay
     int16_t maxU;
     int16_t minV;
     int16_t maxV;
+    // From this pixel on, consecutive pixels differ by at most one cell: the
+    // cells they cover form one unbroken run.
+    uint16_t denseFrom;
 };
 
 // One word per pixel of a ray, the first pixel included: byte 0 = du, byte 1 =
