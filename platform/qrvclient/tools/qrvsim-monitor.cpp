@@ -6,6 +6,9 @@
 //   --gain G        manual gain 0..255 (default: leave)
 //   --png FILE      draw one revolution into FILE (PPI picture)
 //   --size N        picture size in pixels (default 1024)
+//   --acquire R,B   once transmitting, acquire the target at R metres and B
+//                   degrees from the bow with the tracking client (repeatable)
+//   --filtered 1    also print the tracker's filtered-targets snapshots
 //
 // It lists the radars found, connects, asks for everything, switches the radar
 // on and to transmit, prints every report as it arrives (mode reports only
@@ -188,10 +191,78 @@ public:
     std::vector<Spoke::t9174Spoke> revolution;
 };
 
+// The tracking side: prints the tracker's reports while the spokes are watched.
+class tTrackMonitor : public iTargetTrackingObserver, public iTargetTrackingStateObserver
+{
+public:
+    void UpdateTarget(const tTarget* p) override
+    {
+        const tTarget t = *p;
+        const int32_t tcpa = t.tcpa_s < 0 ? -t.tcpa_s : t.tcpa_s;
+        Print("[target]     id %d client %u %s%s: range %u m, bearing %.1f deg (true %.1f), course %.1f deg, "
+              "speed %.1f m/s, CPA %u m, TCPA %s%d:%02d:%02d, scan %u\n",
+              t.serverID, t.clientID, Name(EnumCName(static_cast<eTargetState>(t.state))), t.valid ? "" : " (ended)",
+              t.range_m, t.bearing_ddeg / 10.0, t.trueBearing_ddeg / 10.0, t.course_ddeg / 10.0, t.speed_dmps / 10.0,
+              t.cpa_m, t.tcpa_s < 0 ? "-" : "", tcpa / 3600, tcpa % 3600 / 60, tcpa % 60, t.scanNumber);
+    }
+    void UpdateInstall(const tTTStateInstall* p) override
+    {
+        const tTTStateInstall c = *p; // packed record: copy before taking fields
+        Print("[tt install] adjustments 0x%02X, input range %.1f..%.1f m\n", c.targetAdjustments,
+              c.minInputRange_dm / 10.0, c.maxInputRange_dm / 10.0);
+    }
+    void UpdateAlarmSetup(const tTTAlarmSetup* p) override
+    {
+        Print("[tt alarm]   danger within %u m and %u s\n", p->dangerDistance_m, p->dangerTime_s);
+    }
+    void UpdateTargetProperties(const tTTTargetProperties* p) override
+    {
+        Print("[tt props]   %u of %u targets tracked\n", p->trackedTargets, p->maxTargets);
+    }
+    void UpdateAlarmState(const tTTAlarmState* p) override
+    {
+        Print("[tt alarms]  danger %u (%u targets), zones %s/%s, target %d\n", p->dangerAlarm, p->dangerousTargets,
+              Name(EnumCName(static_cast<eTTZoneAlarm>(p->zoneAlarm[0]))),
+              Name(EnumCName(static_cast<eTTZoneAlarm>(p->zoneAlarm[1]))), p->serverID);
+    }
+    void UpdateTrackingZonesEnabled(bool on) override { Print("[tt zones]   %s\n", on ? "enabled" : "disabled"); }
+    void UpdateFilteredTargetsEnabled(bool on) override { Print("[tt filter]  %s\n", on ? "enabled" : "disabled"); }
+    void UpdateTrackingZones(uint8_t count, const tTTrackingZone* z) override
+    {
+        for (uint8_t i = 0; i < count; ++i)
+            Print("[tt zone %u]  auto %u, alarms %u (%s), %u..%u m, bearing %.1f width %.1f deg (%s)\n", i,
+                  z[i].autoAcquire, z[i].alarmsEnabled, Name(EnumCName(static_cast<eGZAlarmType>(z[i].alarmTypes))),
+                  z[i].rangeStart_m, z[i].rangeEnd_m, z[i].bearing_ddeg / 10.0, z[i].width_ddeg / 10.0,
+                  Name(EnumCName(static_cast<eBearingReference>(z[i].bearingType))));
+    }
+    void UpdateFilteredTargets(const tTTFilteredTargets& f) override
+    {
+        Print("[filtered]   scan %u: %llu targets, %llu acquired; own heading %.1f deg (%s), course %.1f deg, "
+              "speed %.1f m/s (%s)\n",
+              f.ScanNumber(), static_cast<unsigned long long>(f.size()),
+              static_cast<unsigned long long>(f.AcquiredTargetCount()), f.VesselHeading_ddeg() / 10.0,
+              Name(EnumCName(f.VesselHeadingType())), f.VesselCourse_ddeg() / 10.0, f.VesselSpeed_dmps() / 10.0,
+              Name(EnumCName(f.VesselCSReferenceType())));
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const tTTFilteredTarget t = f[i];
+            uint32_t cpa = 0, distance = 0;
+            int16_t tcpa = 0;
+            uint16_t bearing = 0, speed = 0, course = 0;
+            t.CPA(cpa, tcpa);
+            t.Position(distance, bearing);
+            t.Velocity(speed, course);
+            Print("[filtered]     #%zu id %u %s%s%s: %.1f m at %.1f deg, %.1f m/s on %.1f deg, CPA %.1f m in %d s\n", i,
+                  t.ServerID(), Name(EnumCName(t.Status())), t.IsConsideredDangerous() ? " dangerous" : "",
+                  t.AcquisitionSources() ? " acquired" : "", distance / 10.0, bearing / 10.0, speed / 10.0,
+                  course / 10.0, cpa / 10.0, tcpa);
+        }
+    }
+};
+
 int Usage()
 {
     std::fprintf(stderr, "usage: qrvsim-monitor SERIAL [--instance N] [--seconds S] [--range M] [--gain G] "
-                         "[--png FILE] [--size N]\n");
+                         "[--png FILE] [--size N] [--acquire RANGE_M,BEARING_DEG]... [--filtered 1]\n");
     return 2;
 }
 
@@ -206,6 +277,8 @@ int main(int argc, char** argv)
     double seconds = 5;
     long range = -1, gain = -1;
     std::string png;
+    std::vector<std::pair<uint32_t, uint16_t>> acquire;
+    bool filtered = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
@@ -217,6 +290,14 @@ int main(int argc, char** argv)
         else if (a == "--gain") gain = std::strtol(v, nullptr, 10);
         else if (a == "--png") png = v;
         else if (a == "--size") size = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+        else if (a == "--acquire") {
+            char* comma = nullptr;
+            const unsigned long r = std::strtoul(v, &comma, 10);
+            if (!comma || *comma != ',')
+                return Usage();
+            acquire.emplace_back(static_cast<uint32_t>(r), static_cast<uint16_t>(std::strtoul(comma + 1, nullptr, 10)));
+        }
+        else if (a == "--filtered") filtered = std::strtol(v, nullptr, 10) != 0;
         else return Usage();
     }
 #ifndef QRVSIM_MONITOR_PNG
@@ -261,6 +342,22 @@ int main(int argc, char** argv)
             Print("the radar did not start transmitting\n");
             exitCode = 1;
         }
+        tTrackMonitor trackMonitor;
+        tTargetTrackingClient tracking;
+        const bool track = !acquire.empty() || filtered;
+        if (track) {
+            tracking.AddStateObserver(&trackMonitor);
+            tracking.AddTargetTrackingObserver(&trackMonitor);
+            Print("tracking connect %s/%u: %s\n", serial.c_str(), instance,
+                  Name(EnumCName(tracking.Connect(serial.c_str(), instance))));
+            if (filtered)
+                tracking.SetFilteredTargetsEnable(true);
+            uint32_t clientID = 0;
+            for (const auto& p : acquire) {
+                Print("acquire %u m at %u deg (client ID %u)\n", p.first, p.second, ++clientID);
+                tracking.Acquire(clientID, p.first, p.second, EBearingVessel);
+            }
+        }
         const auto start = std::chrono::steady_clock::now();
         long last = monitor.spokes;
         for (int s = 1; s <= static_cast<int>(seconds + 0.5); ++s) {
@@ -295,6 +392,11 @@ int main(int argc, char** argv)
             }
         }
 #endif
+        if (track) {
+            tracking.RemoveStateObserver(&trackMonitor);
+            tracking.RemoveTargetTrackingObserver(&trackMonitor);
+            tracking.Disconnect();
+        }
         client.Disconnect();
     } else {
         exitCode = 1;
