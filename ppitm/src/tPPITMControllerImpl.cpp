@@ -552,12 +552,13 @@ void tPPITMControllerImpl::RefreshPixelTable()
 namespace {
 
 // Number of entries of a ray whose cell is at most `cell`.
-uint32_t CountUpToCell(const uint32_t* entries, uint32_t count, int cell)
+uint32_t CountUpToCell(const WalkTable::tEntry* entries, uint32_t count, int cell)
 {
     if (cell < 0)
         return 0;
-    const uint32_t limit = uint32_t(cell) << 16 | 0xFFFF;
-    return uint32_t(std::upper_bound(entries, entries + count, limit) - entries);
+    return uint32_t(std::upper_bound(entries, entries + count, cell,
+                                     [](int c, const WalkTable::tEntry& e) { return c < int(e.cell); }) -
+                    entries);
 }
 
 } // namespace
@@ -566,7 +567,7 @@ namespace {
 
 struct tWalk
 {
-    const uint32_t* entries;
+    const WalkTable::tEntry* entries;
     uint32_t nDrawn;
     uint32_t nTotal;
     uint32_t* frame;
@@ -577,7 +578,6 @@ struct tWalk
     const uint8_t* trailTable;
     const uint32_t* displayColours;
     uint32_t clearColour;
-    uint32_t lastIndex;
 };
 
 // The inner walk: per pixel one step, one peak read, one trail
@@ -586,7 +586,7 @@ struct tWalk
 template <int kColumn, int kRow>
 void WalkRay(tWalk& w)
 {
-    const uint32_t* PPITM_RESTRICT entries = w.entries;
+    const WalkTable::tEntry* PPITM_RESTRICT entries = w.entries;
     uint32_t* PPITM_RESTRICT frame = w.frame;
     uint8_t* PPITM_RESTRICT trail = w.trail;
     const uint8_t* PPITM_RESTRICT peak = w.peak;
@@ -594,23 +594,21 @@ void WalkRay(tWalk& w)
     const uint32_t* PPITM_RESTRICT displayColours = w.displayColours;
     const ptrdiff_t frameRow = kRow * w.frameStride;
     constexpr ptrdiff_t trailRow = kRow * ptrdiff_t(kTrailStride);
-    uint32_t lastIndex = w.lastIndex;
     uint32_t k = 0;
     for (; k < w.nDrawn; ++k) {
-        const uint32_t e = entries[k];
+        const WalkTable::tEntry& e = entries[k];
         const ptrdiff_t du = kColumn * ptrdiff_t(WalkTable::EntryDu(e));
         const ptrdiff_t dv = WalkTable::EntryDv(e);
         frame += du + dv * frameRow;
         trail += du + dv * trailRow;
-        const uint32_t index = uint32_t(peak[e >> 16]) << 8 | *trail;
+        const uint32_t index = uint32_t(peak[e.cell]) << 8 | *trail;
         const uint8_t t = trailTable[index];
         *trail = t;
         *frame = displayColours[t];
-        lastIndex = index;
     }
     const uint32_t clear = w.clearColour;
     for (; k < w.nTotal; ++k) {
-        const uint32_t e = entries[k];
+        const WalkTable::tEntry& e = entries[k];
         const ptrdiff_t du = kColumn * ptrdiff_t(WalkTable::EntryDu(e));
         const ptrdiff_t dv = WalkTable::EntryDv(e);
         frame += du + dv * frameRow;
@@ -618,7 +616,6 @@ void WalkRay(tWalk& w)
         *trail = 0;
         *frame = clear;
     }
-    w.lastIndex = lastIndex;
 }
 
 void WalkTrailOnly(tWalk& w, bool right)
@@ -627,14 +624,12 @@ void WalkTrailOnly(tWalk& w, bool right)
     uint8_t* trail = w.trail;
     uint32_t k = 0;
     for (; k < w.nDrawn; ++k) {
-        const uint32_t e = w.entries[k];
+        const WalkTable::tEntry& e = w.entries[k];
         trail += column * WalkTable::EntryDu(e) + WalkTable::EntryDv(e) * w.trailRow;
-        const uint32_t index = uint32_t(w.peak[e >> 16]) << 8 | *trail;
-        *trail = w.trailTable[index];
-        w.lastIndex = index;
+        *trail = w.trailTable[uint32_t(w.peak[e.cell]) << 8 | *trail];
     }
     for (; k < w.nTotal; ++k) {
-        const uint32_t e = w.entries[k];
+        const WalkTable::tEntry& e = w.entries[k];
         trail += column * WalkTable::EntryDu(e) + WalkTable::EntryDv(e) * w.trailRow;
         *trail = 0;
     }
@@ -660,7 +655,7 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
     tPPITMDrawCache& cache = *m_drawCache;
     const int valid = cache.valid;
     const int bound = cache.bound;
-    const uint32_t* entries = table.entries.data() + ray.firstEntry;
+    const WalkTable::tEntry* entries = table.entries.data() + ray.firstEntry;
     const uint32_t count = uint32_t(ray.stepCount) + 1;
 
     // Cells never decrease along a ray: the drawn pixels (cell <= valid) and
@@ -696,7 +691,7 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
         uint8_t* trail = m_trailBuffer + (y0 * int64_t(kTrailStride) + x0);
         const uint8_t* peak = m_peakDetectBuffer;
         tWalk walk{entries, nDrawn, nTotal, frame, trail, frameStride, trailRow, peak, cache.trailTable,
-                   cache.displayColours, m_colours[0], m_trailState & 0xFFF};
+                   cache.displayColours, m_colours[0]};
         if (!m_drawToFrame)
             WalkTrailOnly(walk, right);
         else if (quadrant == 0)
@@ -707,8 +702,6 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
             WalkRay<-1, 1>(walk);
         else
             WalkRay<-1, -1>(walk);
-        const uint32_t lastIndex = walk.lastIndex;
-        m_trailState = (m_trailState & ~0xFFFu) | (lastIndex & 0xFFF);
     }
 
     // Every cell the walk passed is emptied, and so is everything from the
@@ -716,7 +709,7 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
     // collecting peaks for the rays that reach them.
     const uint32_t sparse = std::min<uint32_t>(ray.denseFrom, nDrawn);
     for (uint32_t k = 0; k < sparse; ++k)
-        m_peakDetectBuffer[entries[k] >> 16] = 0;
+        m_peakDetectBuffer[entries[k].cell] = 0;
     if (nDrawn > sparse) {
         const int from = WalkTable::EntryCell(entries[sparse]);
         const int to = WalkTable::EntryCell(entries[nDrawn - 1]);
