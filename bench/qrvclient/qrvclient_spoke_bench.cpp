@@ -85,7 +85,11 @@ int main(int argc, char** argv)
     const auto path = std::filesystem::temp_directory_path() / "qrvclient-spoke-bench-scenario.txt";
     std::ofstream(path) << "timescale factor=1000\n"
                            "radar serial=BENCH-1 model=V4 mode=transmit warmup=0 rpm=48\n";
+#ifdef _WIN32
+    _putenv_s("QRV_SIM_SCENARIO", path.string().c_str());
+#else
     setenv("QRV_SIM_SCENARIO", path.string().c_str(), 1);
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -568,6 +568,8 @@ public:
             ++late;
         ++calls;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (removed) // Remove returned while this call was still running
+            ++late;
     }
     std::atomic<bool> removed{false};
     std::atomic<int> late{0};
