@@ -26,6 +26,7 @@ radar serial=TT-LIMITS model=V4 mode=transmit warmup=0 rpm=60 range=6000
 radar serial=TT-CANCEL model=V4 mode=transmit warmup=0 rpm=60 range=6000
 radar serial=TT-BUSY model=V4 mode=transmit warmup=0 rpm=60 range=6000
 radar serial=TT-NOFILTER model=V4 mode=transmit warmup=0 rpm=60 range=6000 feature=45:2
+radar serial=TT-NAV model=V4 mode=transmit warmup=0 rpm=6 range=6000
 ownship heading=0 speed=0
 target x=-1500 y=2000 course=90 speed=10 size=60 name=Eastbound
 target x=3000 y=1000 course=270 speed=10 size=80 name=Crosser
@@ -348,6 +349,47 @@ TEST(TrackingFiltered, SnapshotsComeOncePerRevolutionOnlyWhileEnabledAndCarryOwn
     tTracking none(other, "TT-NOFILTER");
     ASSERT_EQ(none.result, EOK);
     EXPECT_FALSE(none.client.SetFilteredTargetsEnable(true));
+}
+
+// Own ship is the radar's: navigation sent to the tracker turns the ship the
+// radar's picture is drawn from, so the spokes carry the new heading.
+TEST(TrackingNavigation, TheHeadingSentReachesTheRadarsSpokes)
+{
+    struct tHeadings : iImageClientSpokeObserver
+    {
+        void UpdateSpoke(const Spoke::t9174Spoke* s) override
+        {
+            std::lock_guard<std::mutex> lock(m);
+            last = s->header.heading;
+            ++count;
+        }
+        std::mutex m;
+        uint32_t last = 0xFFFFFFFFu;
+        long count = 0;
+    } headings;
+    tImageClient image;
+    image.AddSpokeObserver(&headings);
+    ASSERT_EQ(image.Connect("TT-NAV", 0), EOK);
+    auto waitHeading = [&](uint32_t heading) {
+        for (int i = 0; i < 300; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(headings.m);
+                if (headings.count > 0 && headings.last == heading)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitHeading(0)) << "own ship heads north at the start";
+
+    tTTRecorder rec;
+    tTracking c(rec, "TT-NAV");
+    ASSERT_EQ(c.result, EOK);
+    ASSERT_TRUE(c.client.SetOwnVesselNavigation(ESpeedNone, 0, EDirectionTrue, 900, EMagVarNone, 0));
+    EXPECT_TRUE(waitHeading(1024)) << "90 degrees in 4096ths of a turn";
+    image.Disconnect();
+    image.RemoveSpokeObserver(&headings);
 }
 
 TEST(TrackingInstall, InputRangeLimitsAndAdjustmentsAreReportedAndLimitTheTracks)
