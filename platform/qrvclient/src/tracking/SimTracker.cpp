@@ -725,7 +725,7 @@ void tSimTracker::Revolution(double now)
                     left.push_back(id);
             m_InZone[z] = inside;
 
-            if (zone.autoAcquire && Active(EFeatureTTAutoZoneAcquisition))
+            if (zone.autoAcquire && radar.features[EFeatureTTAutoZoneAcquisition].state == EFeatureActive)
                 for (int id : entered)
                     if (!trackedEchoes.count(id) && m_Tracks.size() < static_cast<std::size_t>(kMaxTrackedTargets))
                         startTrack(views[viewOf[id]], 0, ZoneSource(z));
@@ -751,7 +751,7 @@ void tSimTracker::Revolution(double now)
         }
 
         // Automatic acquisition of dangerous echoes, where the radar offers it.
-        if (Active(EFeatureTTAutoDangerAcquisition))
+        if (radar.features[EFeatureTTAutoDangerAcquisition].state == EFeatureActive)
             for (const tView& v : views)
                 if (v.visible && v.dangerous && !trackedEchoes.count(v.echo->id) &&
                     m_Plots[v.echo->id].seen >= 2 && m_Tracks.size() < static_cast<std::size_t>(kMaxTrackedTargets))

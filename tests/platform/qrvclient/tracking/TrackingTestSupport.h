@@ -37,7 +37,11 @@ inline void UseScenario(const std::string& name, const std::string& text)
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "scenario.txt").string();
     std::ofstream(path) << text;
+#ifdef _WIN32
+    _putenv_s("QRV_SIM_SCENARIO", path.c_str());
+#else
     setenv("QRV_SIM_SCENARIO", path.c_str(), 1);
+#endif
 }
 
 class tTTRecorder : public iTargetTrackingObserver, public iTargetTrackingStateObserver

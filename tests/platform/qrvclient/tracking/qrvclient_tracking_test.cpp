@@ -337,12 +337,29 @@ TEST(TrackingFiltered, SnapshotsComeOncePerRevolutionOnlyWhileEnabledAndCarryOwn
         return t.serverID == id && (t.trueBearing_ddeg + 3600 - t.bearing_ddeg) % 3600 == 855;
     }));
 
+    // A cancelled track is listed once more as canceled, no longer acquired;
+    // then its ship is ranked again under a new server ID.
+    ASSERT_TRUE(c.client.Cancel(static_cast<uint32_t>(id)));
+    ASSERT_TRUE(WaitState(rec, id, ETargetCancelled));
+    const std::size_t atCancel = rec.Locked([&] { return rec.filtered.size(); });
+    ASSERT_TRUE(rec.WaitFor([&] { return rec.filtered.size() >= atCancel + 2; }));
+    rec.Locked([&] {
+        const tTTFilteredTargets& once = rec.filtered[atCancel];
+        const tTTFilteredTargets& next = rec.filtered[atCancel + 1];
+        EXPECT_EQ(once.AcquiredTargetCount(), 0u);
+        EXPECT_EQ(once.size(), 4u) << "three in view and the canceled track";
+        EXPECT_EQ(once[3].ServerID(), static_cast<uint32_t>(id));
+        EXPECT_EQ(once[3].Status(), ETargetStatusCanceled);
+        EXPECT_EQ(next.size(), 3u);
+        for (uint64_t i = 0; i < next.size(); ++i)
+            EXPECT_NE(next[static_cast<std::size_t>(i)].ServerID(), static_cast<uint32_t>(id));
+    });
+
     ASSERT_TRUE(c.client.SetFilteredTargetsEnable(false));
     ASSERT_TRUE(rec.WaitFor([&] { return !rec.filteredEnabled.back(); }));
     const std::size_t atDisable = rec.Locked([&] { return rec.filtered.size(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // six revolutions
     EXPECT_EQ(rec.Locked([&] { return rec.filtered.size(); }), atDisable);
-    EXPECT_GT(rec.CountOf(id), 10u) << "targets are still reported";
 
     // A radar without the capability refuses the switch.
     tTTRecorder other;
