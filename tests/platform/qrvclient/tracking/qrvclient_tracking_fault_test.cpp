@@ -1,5 +1,6 @@
-// A scenario whose tracker refuses connections: the tracking client reports
-// the scenario's error and stays unconnected, while image clients connect.
+// A scenario whose trackers refuse connections, one radar with an error of its
+// own: the tracking client reports the error and stays unconnected, while
+// image clients connect.
 #include "TrackingTestSupport.h"
 
 using namespace TTTest;
@@ -17,6 +18,8 @@ TEST(TrackingFault, ConnectReturnsTheScenarioErrorAndRequestsAreRefused)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(rec.Locked([&] { return rec.order.empty(); })) << "no reports without a connection";
+    tTargetTrackingClient other;
+    EXPECT_EQ(other.Connect("SIMR-0002", 0), ECommsFailure) << "the fault of every other radar";
 
     tImageClient image;
     EXPECT_EQ(image.Connect("SIMR-0001", 0), EOK);
@@ -26,6 +29,6 @@ TEST(TrackingFault, ConnectReturnsTheScenarioErrorAndRequestsAreRefused)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    UseScenario("fault", "fault connect=tracking result=-3\n");
+    UseScenario("fault", "fault connect=tracking result=-12\nfault connect=tracking result=-3 serial=SIMR-0001\n");
     return RUN_ALL_TESTS();
 }
