@@ -12,11 +12,13 @@ namespace {
 
 const char* const kScenario = R"(# spoke tests
 radar serial=GEO-1 model=V4 mode=transmit warmup=0 range=1852
+radar serial=GEO-2 model=V6D streams=1 mode=transmit warmup=0 range=1852
 scene base=empty
 seed 42
 ownship heading=0 speed=0
 target x=0 y=1000 size=60 name=North      # 1000 m dead ahead
 target x=1400 y=0 size=80 name=East       # 1400 m abeam to starboard
+target x=-1000 y=-1000 course=45 speed=20 size=60 name=Closer   # closing from the south-west
 replay name=turned.rec duration=600 seed=42 heading=90
 )";
 
@@ -214,6 +216,41 @@ TEST_F(Spokes, DuringReplayTheSpokesComeFromTheRecording)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     rev = OneRevolution(rec);
     EXPECT_GE(Strongest(rev, 0, 60, 512, 592).strength, 8) << "live again";
+}
+
+TEST(DopplerSpokes, AClosingShipIsMarkedApproachingOnlyWithDopplerOn)
+{
+    tRecorder rec;
+    tConnected c(rec, "GEO-2");
+    ASSERT_EQ(c.result, EOK);
+    ASSERT_TRUE(c.client.QuerySetupExtended());
+    ASSERT_TRUE(rec.WaitFor([&] { return !rec.exts.empty(); }));
+    EXPECT_EQ(rec.Locked([&] { return rec.extLevel; }), 2) << "a Doppler model reports level 2";
+
+    auto codesNearCloser = [&](uint8_t mode) {
+        EXPECT_TRUE(c.client.SetDopplerMode(mode));
+        EXPECT_TRUE(rec.WaitFor([&] { return !rec.exts.empty() && rec.exts.back().dopplerMode == mode; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<int> counts(16, 0);
+        for (const auto& spoke : OneRevolution(rec)) {
+            const int d = std::abs(static_cast<int>(spoke.header.azimuth) - 2560);
+            if (d <= 80)
+                for (int i = 250; i < 900; ++i) // the ship closes about 10 m a second
+                    ++counts[static_cast<std::size_t>(Sample(spoke, i))];
+        }
+        return counts;
+    };
+    const std::vector<int> on = codesNearCloser(1);
+    int strongOn = 0;
+    for (int v = 8; v < 14; ++v)
+        strongOn += on[static_cast<std::size_t>(v)];
+    EXPECT_GT(on[14], strongOn) << "the ship's echo is marked approaching";
+    EXPECT_EQ(on[15], 0) << "nothing there is receding";
+    const std::vector<int> off = codesNearCloser(0);
+    int strong = 0;
+    for (int v = 8; v < 16; ++v)
+        strong += off[static_cast<std::size_t>(v)];
+    EXPECT_GT(strong, 0) << "without Doppler the ship is still a strong echo";
 }
 
 int main(int argc, char** argv)
