@@ -27,6 +27,7 @@ radar serial=TT-CANCEL model=V4 mode=transmit warmup=0 rpm=60 range=6000
 radar serial=TT-BUSY model=V4 mode=transmit warmup=0 rpm=60 range=6000
 radar serial=TT-NOFILTER model=V4 mode=transmit warmup=0 rpm=60 range=6000 feature=45:2
 radar serial=TT-NAV model=V4 mode=transmit warmup=0 rpm=6 range=6000
+radar serial=TT-STOP model=V4 mode=transmit warmup=0 rpm=60 range=6000
 ownship heading=0 speed=0
 target x=-1500 y=2000 course=90 speed=10 size=60 name=Eastbound
 target x=3000 y=1000 course=270 speed=10 size=80 name=Crosser
@@ -445,6 +446,23 @@ TEST(TrackingInstall, InputRangeLimitsAndAdjustmentsAreReportedAndLimitTheTracks
     const int32_t failed = WaitNewTarget(rec, 44, before);
     ASSERT_GT(failed, 0);
     EXPECT_EQ(rec.Of(failed).front().state, ETargetAcquireFailedOutOfRange);
+}
+
+TEST(TrackingAcquire, TracksAreLostWhenTheRadarStopsTransmitting)
+{
+    tTTRecorder rec;
+    tTracking c(rec, "TT-STOP");
+    ASSERT_EQ(c.result, EOK);
+    const int32_t id = AcquireShip(c, kEastbound, 6);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(WaitState(rec, id, ETargetConfirming));
+
+    tImageClient image;
+    ASSERT_EQ(image.Connect("TT-STOP", 0), EOK);
+    ASSERT_TRUE(image.SetTransmit(false));
+    ASSERT_TRUE(WaitState(rec, id, ETargetLostNotTransmitting));
+    EXPECT_EQ(rec.Of(id).back().valid, 0);
+    image.Disconnect();
 }
 
 TEST(TrackingCancel, CancelEndsOneTrackAndCancelAllTheRestEachWithAFinalReport)
