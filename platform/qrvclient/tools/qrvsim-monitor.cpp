@@ -5,7 +5,8 @@
 //   --range M       range in metres to set (default: leave)
 //   --gain G        manual gain 0..255 (default: leave)
 //   --png FILE      draw one revolution into FILE (PPI picture)
-//   --size N        picture size in pixels (default 1024)
+//   --size N        picture size in pixels (default 2048: the PPI library draws a
+//                   pixel per sample, so 2048 shows the whole range)
 //   --acquire R,B   once transmitting, acquire the target at R metres and B
 //                   degrees from the bow with the tracking client (repeatable)
 //   --filtered 1    also print the tracker's filtered-targets snapshots
@@ -273,7 +274,7 @@ int main(int argc, char** argv)
     if (argc < 2 || argv[1][0] == '-')
         return Usage();
     const std::string serial = argv[1];
-    uint32_t instance = 0, size = 1024;
+    uint32_t instance = 0, size = 2048;
     double seconds = 5;
     long range = -1, gain = -1;
     std::string png;
