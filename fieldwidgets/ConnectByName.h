@@ -1,0 +1,20 @@
+// Panels are not wired by hand: a control reaches its panel's slot through its
+// object name ("spinGain" -> Gain_valueChanged(int), "checkAntiClutter" ->
+// AntiClutter_clicked(bool), ...), and a spin box is tied to the slider that
+// shares its base name ("sliderGain"). Names ending in "_<digits>" belong to
+// per-row widget tables and are left alone here.
+#pragma once
+
+class QByteArray;
+class QObject;
+
+// connect true: makes the connections and creates the connectors of
+// floating-point spin/slider pairs; connect false: breaks the same
+// connections and deletes those connectors. Call it with true once the
+// controls exist and with false while they still do.
+void ConnectByName(bool connect, QObject* receiver, QObject* container);
+
+// True when the receiver's own class (not a base class) declares a slot with
+// exactly this normalised signature, e.g. "Gain_currentIndexChanged(int)".
+// Combo boxes drive only the slots a panel declares itself.
+bool DeclaresOwnSlot(const QObject* receiver, const QByteArray& signature);

@@ -1,0 +1,445 @@
+#include "SimScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using QRVSim::SimScene;
+using QRVSim::SpokeSettings;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Gain low enough that receiver noise never reaches the display threshold,
+// while a ship of a few tens of metres still shows clearly.
+SpokeSettings Quiet(uint32_t range_m)
+{
+    SpokeSettings s;
+    s.range_m = range_m;
+    s.gain = 60;
+    return s;
+}
+
+SimScene Scene(const std::vector<std::string>& lines)
+{
+    SimScene sc;
+    for (const std::string& l : lines) {
+        std::string err;
+        EXPECT_TRUE(sc.ParseLine(l, err)) << l << ": " << err;
+    }
+    return sc;
+}
+
+struct Spoke {
+    uint8_t v[1024];
+    int Sum(int from, int to) const
+    {
+        int sum = 0;
+        for (int i = std::max(0, from); i < std::min(1024, to); ++i) sum += v[i];
+        return sum;
+    }
+    int NonZero(int from = 0, int to = 1024) const
+    {
+        int n = 0;
+        for (int i = from; i < to; ++i) n += v[i] != 0;
+        return n;
+    }
+};
+
+Spoke Render(const SimScene& sc, double rel_deg, const SpokeSettings& s, uint32_t rev = 0)
+{
+    Spoke sp;
+    sc.RenderSpoke(uint16_t(std::lround(rel_deg * 4096.0 / 360.0) & 4095), rev, s, sp.v);
+    return sp;
+}
+
+// Sum of all codes between two ranges over a whole turn.
+long TurnSum(const SimScene& sc, const SpokeSettings& s, double from_m, double to_m, uint32_t rev = 0)
+{
+    const double cell = s.range_m / 1024.0;
+    long sum = 0;
+    for (int a = 0; a < 4096; a += 4) {
+        Spoke sp;
+        sc.RenderSpoke(uint16_t(a), rev, s, sp.v);
+        sum += sp.Sum(int(from_m / cell), int(to_m / cell));
+    }
+    return sum;
+}
+
+std::string At(double range_m, double bearing_deg)
+{
+    return "x=" + std::to_string(range_m * std::sin(bearing_deg * kPi / 180)) +
+           " y=" + std::to_string(range_m * std::cos(bearing_deg * kPi / 180));
+}
+
+} // namespace
+
+TEST(SimScene, ShipShowsAtItsSampleAndAzimuthOnEveryRange)
+{
+    // Own ship heads 030; the ship lies 1860 m away on true bearing 075,
+    // so 45 degrees to starboard of the bow.
+    const SimScene sc = Scene({ "ownship heading=30", "target " + At(1860, 75) + " size=40" });
+    const auto echoes = sc.Targets();
+    ASSERT_EQ(echoes.size(), 1u);
+    EXPECT_NEAR(echoes[0].range_m, 1860, 0.01);
+    EXPECT_NEAR(echoes[0].bearingRel_deg, 45, 1e-6);
+
+    for (uint32_t range : { 2778u, 3704u, 5556u, 11112u }) {
+        SCOPED_TRACE(range);
+        const SpokeSettings s = Quiet(range);
+        const int expected = int(1860.0 * 1024 / range);
+        const Spoke on = Render(sc, 45, s);
+        EXPECT_GT(on.v[expected], 0);
+        // The hull and the pulse cover a few samples around it, nothing else shows.
+        const int span = int(std::ceil(60.0 / (range / 1024.0))) + 2;
+        EXPECT_EQ(on.NonZero(expected - span, expected + span + 1), on.NonZero());
+        EXPECT_GE(on.NonZero(), 1);
+        EXPECT_LE(on.NonZero(), 2 * span + 1);
+        // A point target spreads over about one beam width in azimuth.
+        EXPECT_GT(Render(sc, 45 - 0.5, s).v[expected], 0);
+        EXPECT_GT(Render(sc, 45 + 0.5, s).v[expected], 0);
+        EXPECT_EQ(Render(sc, 45 - 4, s).NonZero(), 0);
+        EXPECT_EQ(Render(sc, 45 + 4, s).NonZero(), 0);
+        EXPECT_EQ(Render(sc, 225, s).NonZero(), 0);
+    }
+    // The same ship is on the 2 nm range at sample 1860 / 3.617 = 514.
+    EXPECT_GT(Render(sc, 45, Quiet(3704)).v[514], 0);
+    // Beyond the displayed range it is not drawn at all.
+    EXPECT_EQ(Render(sc, 45, Quiet(1500)).NonZero(), 0);
+}
+
+TEST(SimScene, GainRaisesNoiseAndEchoStrength)
+{
+    const SimScene sc = Scene({ "target " + At(1000, 90) + " size=30" });
+    SpokeSettings s = Quiet(1852);
+    int last = -1;
+    for (int gain : { 0, 128, 200, 255 }) {
+        s.gain = uint8_t(gain);
+        int noise = 0;
+        for (double a = 180; a < 200; a += 0.5) noise += Render(sc, a, s).NonZero();
+        EXPECT_GT(noise, last) << "gain " << gain;
+        if (gain == 0) {
+            EXPECT_EQ(noise, 0);
+        }
+        if (gain == 255) {
+            EXPECT_GT(noise, 40 * 1024 / 2);   // most samples speckled
+        }
+        last = noise;
+    }
+    const int i = int(1000 * 1024 / 1852.0);
+    s.gain = 30;
+    const int weak = Render(sc, 90, s).v[i];
+    s.gain = 128;
+    const int strong = Render(sc, 90, s).v[i];
+    EXPECT_GT(weak, 0);
+    EXPECT_GE(strong, weak + 3);
+}
+
+TEST(SimScene, SeaClutterNearOwnShipLoweredBySeaSetting)
+{
+    const SimScene sc = Scene({ "clutter sea=4" });
+    SpokeSettings s;
+    s.range_m = 3704;
+    const long near0 = TurnSum(sc, s, 50, 700);
+    const long far0 = TurnSum(sc, s, 3000, 3650);
+    EXPECT_GT(near0, 8 * far0) << "clutter must fall off with range";
+    s.sea = 128;
+    const long nearMid = TurnSum(sc, s, 50, 700);
+    s.sea = 255;
+    const long nearMax = TurnSum(sc, s, 50, 700);
+    EXPECT_LT(nearMid, near0 / 2);
+    EXPECT_LT(nearMax, near0 / 100);
+    s.sea = 0;
+    s.seaAuto = true;
+    EXPECT_LT(TurnSum(sc, s, 50, 700), near0 / 10);
+    // A calm sea has no clutter to begin with.
+    s.seaAuto = false;
+    EXPECT_LT(TurnSum(Scene({}), s, 50, 700), near0 / 100);
+}
+
+TEST(SimScene, RainReducedByRainAndFtc)
+{
+    const SimScene sc = Scene({ "rain " + At(3000, 0) + " radius=800 intensity=0.8" });
+    SpokeSettings s;
+    s.range_m = 5556;
+    auto rainSum = [&](const SpokeSettings& st) {
+        long sum = 0;
+        for (double a = -10; a <= 10; a += 0.5) sum += Render(sc, a, st).Sum(int(2300 / 5.43), int(3700 / 5.43));
+        return sum;
+    };
+    const long plain = rainSum(s);
+    EXPECT_GT(plain, 2000);
+    s.rain = 128;
+    const long mid = rainSum(s);
+    s.rain = 255;
+    const long max = rainSum(s);
+    EXPECT_LT(mid, plain / 2);
+    EXPECT_LT(max, plain / 20);
+    s.rain = 0;
+    s.ftc = 255;
+    EXPECT_LT(rainSum(s), plain / 2);
+}
+
+TEST(SimScene, FtcKeepsTheLeadingEdgeOfLand)
+{
+    // A wide strip of land 1500 m to the north.
+    const SimScene sc = Scene({ "land points=-3000,1500;3000,1500;3000,4000;-3000,4000" });
+    SpokeSettings s = Quiet(3704);
+    const int edge = int(1500 * 1024 / 3704.0);
+    const Spoke plain = Render(sc, 0, s);
+    s.ftc = 255;
+    const Spoke ftc = Render(sc, 0, s);
+    EXPECT_GT(plain.v[edge], 5);
+    EXPECT_GE(ftc.v[edge], plain.v[edge] - 1);
+    EXPECT_LT(ftc.Sum(edge + 10, edge + 200), plain.Sum(edge + 10, edge + 200) / 2);
+}
+
+TEST(SimScene, BlankedSectorsShowNothing)
+{
+    const SimScene sc = SimScene::DefaultHarbour();
+    struct Case { double start, end; std::vector<double> inside, outside; };
+    const Case cases[] = {
+        { 90, 120, { 90, 100, 119.5 }, { 85, 121, 300 } },
+        { 350, 10, { 350.5, 355, 0, 9.5 }, { 345, 11, 180 } },   // across the bow
+    };
+    for (const Case& c : cases) {
+        SpokeSettings s;
+        s.range_m = 11112;
+        s.gain = 255;       // noise everywhere outside the sector
+        s.blanking.push_back({ false, 0, 359 });   // disabled: no effect
+        s.blanking.push_back({ true, c.start, c.end });
+        for (double a : c.inside) EXPECT_EQ(Render(sc, a, s).NonZero(), 0) << c.start << ".." << c.end << " at " << a;
+        for (double a : c.outside) EXPECT_GT(Render(sc, a, s).NonZero(), 100) << c.start << ".." << c.end << " at " << a;
+    }
+}
+
+TEST(SimScene, NothingBehindLand)
+{
+    // An island 2 km north; one ship hides behind it, another is in the open.
+    const SimScene sc = Scene({ "island x=0 y=2000 radius=300 sides=8", "target x=0 y=4000 size=80 name=Hidden",
+                                "target " + At(4000, 40) + " size=80 name=Open" });
+    const auto echoes = sc.Targets();
+    ASSERT_EQ(echoes.size(), 2u);
+    EXPECT_TRUE(echoes[0].shadowed);
+    EXPECT_FALSE(echoes[1].shadowed);
+    EXPECT_TRUE(sc.IsShadowed(0, 3000));
+    EXPECT_FALSE(sc.IsShadowed(0, 1000));
+    EXPECT_FALSE(sc.IsShadowed(1000, 0));
+    EXPECT_TRUE(sc.IsLand(0, 2000));
+    EXPECT_FALSE(sc.IsLand(0, 1000));
+
+    const SpokeSettings s = Quiet(5556);
+    const double cell = 5556 / 1024.0;
+    const Spoke behind = Render(sc, 0, s);
+    EXPECT_GT(behind.NonZero(int(1500 / cell), int(2400 / cell)), 0) << "the island's face echoes";
+    EXPECT_EQ(behind.NonZero(int(2700 / cell), 1024), 0) << "nothing shows behind the island";
+    EXPECT_EQ(behind.NonZero(0, int(1500 / cell)), 0);
+    EXPECT_GT(Render(sc, 40, s).v[int(4000 / cell)], 0);
+}
+
+TEST(SimScene, HigherLandBehindAnIslandShowsButShipsBetweenDoNot)
+{
+    const SimScene sc = Scene({ "island x=0 y=2000 radius=300 sides=8", "land points=-3000,3500;3000,3500;3000,9000;-3000,9000",
+                                "target x=0 y=3000 size=80" });
+    const SpokeSettings s = Quiet(5556);
+    const double cell = 5556 / 1024.0;
+    const Spoke sp = Render(sc, 0, s);
+    EXPECT_EQ(sp.NonZero(int(2800 / cell), int(3450 / cell)), 0) << "the ship between is hidden";
+    EXPECT_GT(sp.v[int(3500 / cell)], 0) << "the coast's face shows";
+    EXPECT_TRUE(sc.Targets()[0].shadowed);
+
+    // A ray that only grazes a corner of land passes on: the ship behind
+    // the corner shows, and the corner casts no shadow.
+    const SimScene corner = Scene({ "land points=0,2000;300,1700;600,2000;300,2300", "target x=0 y=3000 size=80" });
+    EXPECT_GT(Render(corner, 0, s).v[int(3000 / cell)], 0);
+    EXPECT_FALSE(corner.IsShadowed(0, 3000));
+}
+
+TEST(SimScene, SameSeedSameSpokes)
+{
+    SimScene a = SimScene::DefaultHarbour();
+    SimScene b = SimScene::DefaultHarbour();
+    a.Advance(120);
+    b.Advance(60);
+    b.Advance(60);
+    SpokeSettings s;
+    s.range_m = 5556;
+    s.gain = 200;
+    s.ftc = 40;
+    const SimScene c = a;
+    SimScene other = a;
+    other.SetSeed(a.Seed() + 1);
+    int noiseDiffers = 0, seedDiffers = 0;
+    for (int az = 0; az < 4096; az += 97) {
+        uint8_t x[1024], y[1024], z[1024], n[1024], o[1024];
+        a.RenderSpoke(uint16_t(az), 5, s, x);
+        b.RenderSpoke(uint16_t(az), 5, s, y);
+        c.RenderSpoke(uint16_t(az), 5, s, z);
+        a.RenderSpoke(uint16_t(az), 6, s, n);
+        other.RenderSpoke(uint16_t(az), 5, s, o);
+        ASSERT_TRUE(std::equal(x, x + 1024, y)) << az;
+        ASSERT_TRUE(std::equal(x, x + 1024, z)) << az;
+        noiseDiffers += !std::equal(x, x + 1024, n);
+        seedDiffers += !std::equal(x, x + 1024, o);
+        // Azimuth bit 12 is ignored.
+        a.RenderSpoke(uint16_t(az + 4096), 5, s, n);
+        ASSERT_TRUE(std::equal(x, x + 1024, n)) << az;
+    }
+    EXPECT_GT(noiseDiffers, 35);
+    EXPECT_GT(seedDiffers, 35);
+}
+
+TEST(SimScene, DopplerColoursByRadialSpeedRelativeToOwnShip)
+{
+    struct Case { const char* own; double course, speed; int code; };
+    const Case cases[] = {
+        { "ownship heading=0 speed=0", 180, 10, 14 },     // coming straight at us
+        { "ownship heading=0 speed=0", 0, 10, 15 },       // running away
+        { "ownship heading=0 speed=0", 90, 10, 0 },       // crossing: no radial speed
+        { "ownship heading=0 speed=0", 180, 0.5, 0 },     // below the threshold
+        { "ownship heading=0 speed=12", 0, 0, 14 },       // anchored, and we close on it
+        { "ownship heading=0 speed=12", 0, 12, 0 },       // keeping station
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.own) + " target course " + std::to_string(c.course) + " speed " + std::to_string(c.speed));
+        const SimScene sc = Scene({ c.own, "land points=-2000,3000;2000,3000;2000,3500;-2000,3500",
+                                    "target x=0 y=1500 size=60 course=" + std::to_string(c.course) +
+                                        " speed=" + std::to_string(c.speed) });
+        SpokeSettings s = Quiet(3704);
+        s.gain = 255;          // noise everywhere: none of it may be coloured
+        s.doppler = true;
+        const Spoke sp = Render(sc, 0, s);
+        const int i = int(1500 * 1024 / 3704.0);
+        if (c.code) {
+            EXPECT_EQ(sp.v[i], c.code);
+        } else {
+            EXPECT_GE(sp.v[i], 1);
+            EXPECT_LE(sp.v[i], 13);
+        }
+        // Land and noise do not move: strong as the land is, it stays below 14.
+        for (int k = 0; k < 1024; ++k) {
+            if (std::abs(k - i) > 20) {
+                ASSERT_LE(sp.v[k], 13) << k;
+            }
+        }
+        s.doppler = false;
+        const Spoke plain = Render(sc, 0, s);
+        EXPECT_EQ(plain.v[i], 15) << "a big ship near by saturates without Doppler";
+        EXPECT_GT(*std::max_element(plain.v + 800, plain.v + 1000), 13) << "so does the land";
+    }
+}
+
+TEST(SimScene, AdvanceMovesShipsAndStartsOverAfterTheLoop)
+{
+    SimScene sc = Scene({ "ownship heading=90 speed=10 loop=600", "target x=0 y=1000 course=0 speed=20" });
+    sc.Advance(300);
+    EXPECT_DOUBLE_EQ(sc.Time(), 300);
+    auto e = sc.Targets();
+    const double run = 300 * 1852.0 / 3600.0;   // one knot for 300 s
+    EXPECT_NEAR(e[0].x_m, -10 * run, 1e-6);
+    EXPECT_NEAR(e[0].y_m, 1000 + 20 * run, 1e-6);
+    EXPECT_NEAR(e[0].vy_mps, 20 * 1852.0 / 3600.0, 1e-9);
+    sc.Advance(400);   // past the loop: starts again and runs 100 s
+    EXPECT_NEAR(sc.Time(), 100, 1e-9);
+    e = sc.Targets();
+    EXPECT_NEAR(e[0].y_m, 1000 + 20 * run / 3, 1e-6);
+
+    sc.SetOwnShipMotion(45, 50, 3);
+    EXPECT_DOUBLE_EQ(sc.OwnHeading_deg(), 45);
+    EXPECT_DOUBLE_EQ(sc.OwnCourse_deg(), 50);
+    EXPECT_DOUBLE_EQ(sc.OwnSpeed_kn(), 3);
+    // The ship bears a little west of north, the bow now points north-east.
+    const double trueBearing = 360 + std::atan2(-10 * run / 3, 1000 + 20 * run / 3) * 180 / kPi;
+    EXPECT_NEAR(sc.Targets()[0].bearingRel_deg, trueBearing - 45, 1e-6);
+}
+
+TEST(SimScene, ParseLine)
+{
+    struct Case { const char* line; bool ok; bool owned; };
+    const Case cases[] = {
+        { "seed 42", true, true },
+        { "seed value=7", true, true },
+        { "ownship heading=20 course=25 speed=6 lat=57.5 lon=11.8", true, true },
+        { "target x=1.5nm y=-2km course=90 speed=12 size=80 name=Bulk  # a comment", true, true },
+        { "buoy x=100 y=200", true, true },
+        { "island x=0 y=3000 radius=400", true, true },
+        { "land points=0,5000;1000,5000;1000,6000", true, true },
+        { "clutter sea=3 wind=200", true, true },
+        { "rain x=0 y=5000 rx=2000 ry=1000 intensity=0.5", true, true },
+        { "radar serial=1", false, false },            // the library's
+        { "# only a comment", false, false },
+        { "", false, false },
+        { "seed -1", false, true },
+        { "seed 1.5", false, true },
+        { "ownship speed=fast", false, true },
+        { "ownship lat=57", false, true },
+        { "target x=1 y=2 speed=-3", false, true },
+        { "target x=1", false, true },
+        { "target x=1 y=2 colour=red", false, true },
+        { "target x=1 y=2 x=3", false, true },
+        { "target x=1 y=2 loose", false, true },
+        { "target x=1furlong y=2", false, true },
+        { "buoy x=1 y=2 speed=4", false, true },        // buoys do not move
+        { "land points=0,0;1,1", false, true },
+        { "land points=0,0;1;2,2", false, true },
+        { "island x=0 y=0", false, true },
+        { "clutter sea=12", false, true },
+        { "rain x=0 y=0", false, true },
+        { "rain x=0 y=0 radius=100 intensity=2", false, true },
+    };
+    for (const Case& c : cases) {
+        SimScene sc;
+        std::string err = "stale";
+        EXPECT_EQ(sc.ParseLine(c.line, err), c.ok) << c.line;
+        EXPECT_EQ(err.empty(), c.ok || !c.owned) << c.line << " -> " << err;
+    }
+    // What the lines set really arrives.
+    const SimScene sc = Scene({ "seed 42", "ownship heading=20 course=25 speed=6 lat=57.5 lon=11.8",
+                                "target x=1.5nm y=-2km size=80 name=Bulk" });
+    EXPECT_EQ(sc.Seed(), 42u);
+    EXPECT_DOUBLE_EQ(sc.OwnHeading_deg(), 20);
+    EXPECT_DOUBLE_EQ(sc.OwnCourse_deg(), 25);
+    EXPECT_DOUBLE_EQ(sc.OwnSpeed_kn(), 6);
+    double lat = 0, lon = 0;
+    EXPECT_TRUE(sc.OwnPosition(lat, lon));
+    EXPECT_DOUBLE_EQ(lat, 57.5);
+    const auto e = sc.Targets();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].name, "Bulk");
+    EXPECT_DOUBLE_EQ(e[0].x_m, 2778);
+    EXPECT_DOUBLE_EQ(e[0].y_m, -2000);
+    EXPECT_DOUBLE_EQ(e[0].length_m, 80);
+}
+
+TEST(SimScene, DefaultHarbourHasItsParts)
+{
+    const SimScene sc = SimScene::DefaultHarbour();
+    const auto e = sc.Targets();
+    int ships = 0, buoys = 0, anchored = 0;
+    for (const auto& t : e) {
+        if (t.isBuoy) {
+            ++buoys;
+        } else {
+            ++ships;
+        }
+        if (!t.isBuoy) {
+            EXPECT_GE(t.range_m, 0.5 * 1852) << t.name;
+            EXPECT_LE(t.range_m, 10 * 1852) << t.name;
+            anchored += t.speed_kn == 0;
+        }
+        EXPECT_FALSE(sc.IsLand(t.x_m, t.y_m)) << t.name;
+    }
+    EXPECT_GE(ships, 5);
+    EXPECT_LE(ships, 8);
+    EXPECT_GE(buoys, 3);
+    EXPECT_EQ(anchored, 1);
+    EXPECT_GT(sc.OwnSpeed_kn(), 0);
+    EXPECT_FALSE(sc.IsLand(0, 0));
+    // Coast ahead, open sea astern.
+    EXPECT_TRUE(sc.IsLand(0, 12000));
+    EXPECT_FALSE(sc.IsLand(0, -12000));
+}
