@@ -2,6 +2,7 @@
 // service are the same process.
 #include "app/Config.h"
 #include "app/HeadlessPlatform.h"
+#include "capture/MyImageThread.h"
 #include "cmdport/MyRadarCommandThread.h"
 #include "radarlink/GUIDemo.h"
 
@@ -41,6 +42,12 @@ int main(int argc, char* argv[])
     command->moveToThread(commandThread);
     QObject::connect(commandThread, &QThread::started, command, &MyRadarCommandThread::doWork);
     commandThread->start(QThread::InheritPriority);
+
+    auto* image = new MyImageThread(scanStatusMap());
+    auto* imageThread = new QThread();
+    image->moveToThread(imageThread);
+    QObject::connect(imageThread, &QThread::started, image, &MyImageThread::doWork);
+    imageThread->start(QThread::InheritPriority);
 
     QTimer::singleShot(2500, [window] {
         window->show();

@@ -8,13 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "tTrailLayout.h"
 #include "tTrailRule.h"
 #include "tWalkTable.h"
 
 #if defined(_MSC_VER)
+#include <xmmintrin.h>
 #define PPITM_RESTRICT __restrict
+#define PPITM_PREFETCH(p) _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T1)
 #else
 #define PPITM_RESTRICT __restrict__
+#define PPITM_PREFETCH(p) __builtin_prefetch((p), 1, 2)
 #endif
 
 namespace Vesmar {
@@ -27,7 +31,6 @@ constexpr unsigned kVersionMajor = 4;
 constexpr unsigned kVersionMinor = 1;
 constexpr unsigned kVersionRevision = 5;
 constexpr int kCells = 2048;
-constexpr uint32_t kTrailSize = 2048;
 constexpr uint32_t kTrailStateClearedBySetTrailsTime =
     TrailRule::kTrailsOnBit | TrailRule::kDecayMask | (1u << 17);
 
@@ -106,7 +109,7 @@ tPPITMControllerImpl::tPPITMControllerImpl(tMillisecondClock clock, void* contex
 {
     // The first controller builds the shared walk table.
     WalkTable::Get();
-    std::unique_ptr<uint8_t[]> trail(new uint8_t[size_t(kTrailSize) * kTrailSize]);
+    std::unique_ptr<uint8_t[]> trail(new uint8_t[kTrailBytes]);
     std::unique_ptr<tPPITMDrawCache> cache(new tPPITMDrawCache());
     m_trailBuffer = trail.release();
     m_drawCache = cache.release();
@@ -267,7 +270,7 @@ void tPPITMControllerImpl::ClearImage()
 void tPPITMControllerImpl::ClearTrails()
 {
     if (m_trailBuffer)
-        std::memset(m_trailBuffer, 0, size_t(m_trailWidth) * m_trailHeight);
+        std::memset(m_trailBuffer, 0, kTrailBytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -276,22 +279,34 @@ void tPPITMControllerImpl::ClearTrails()
 namespace {
 
 template <typename T>
-void ShiftRaster(T* raster, uint32_t width, uint32_t height, int dx, int dy, T fill)
+void FillRaster(T* raster, uint32_t width, uint32_t height, size_t stride, T fill)
+{
+    if (stride == width) {
+        std::fill(raster, raster + size_t(width) * height, fill);
+        return;
+    }
+    for (uint32_t y = 0; y < height; ++y)
+        std::fill(raster + y * stride, raster + y * stride + width, fill);
+}
+
+// Rows are `stride` elements apart (the frame's stride is its width).
+template <typename T>
+void ShiftRaster(T* raster, uint32_t width, uint32_t height, size_t stride, int dx, int dy, T fill)
 {
     if (dx == 0 && dy == 0)
         return;
     const int64_t w = width;
     const int64_t h = height;
     if (dx <= -w || dx >= w || dy <= -h || dy >= h) {
-        std::fill(raster, raster + size_t(w * h), fill);
+        FillRaster(raster, width, height, stride, fill);
         return;
     }
     const int64_t keep = w - (dx < 0 ? -int64_t(dx) : int64_t(dx));
     const int64_t dstColumn = dx > 0 ? dx : 0;
     const int64_t srcColumn = dx < 0 ? -int64_t(dx) : 0;
     auto moveRow = [&](int64_t y) {
-        T* dst = raster + size_t(y * w);
-        const T* src = raster + size_t((y - dy) * w);
+        T* dst = raster + size_t(y) * stride;
+        const T* src = raster + size_t(y - dy) * stride;
         std::memmove(dst + dstColumn, src + srcColumn, size_t(keep) * sizeof(T));
         // Columns that received no moved pixel.
         if (dx > 0)
@@ -303,18 +318,19 @@ void ShiftRaster(T* raster, uint32_t width, uint32_t height, int dx, int dy, T f
     if (dy > 0) {
         for (int64_t y = h - 1; y >= dy; --y)
             moveRow(y);
-        std::fill(raster, raster + size_t(dy * w), fill);
+        FillRaster(raster, width, uint32_t(dy), stride, fill);
     } else {
         for (int64_t y = 0; y < h + dy; ++y)
             moveRow(y);
-        std::fill(raster + size_t((h + dy) * w), raster + size_t(h * w), fill);
+        FillRaster(raster + size_t(h + dy) * stride, width, uint32_t(-dy), stride, fill);
     }
 }
 
 // Nearest-neighbour resampling about (cx, cy) in single precision. Every test
 // is written so that a NaN coordinate gives the fill value.
 template <typename T>
-void ScaleRaster(T* raster, uint32_t width, uint32_t height, float factor, uint32_t cx, uint32_t cy, T fill)
+void ScaleRaster(T* raster, uint32_t width, uint32_t height, size_t stride, float factor, uint32_t cx, uint32_t cy,
+                 T fill)
 {
     if (width == 0 || height == 0)
         return;
@@ -337,11 +353,12 @@ void ScaleRaster(T* raster, uint32_t width, uint32_t height, float factor, uint3
             std::fill(dst, dst + width, fill);
             continue;
         }
-        const T* src = raster + size_t(sy) * width;
+        const T* src = raster + size_t(sy) * stride;
         for (uint32_t j = 0; j < width; ++j)
             dst[j] = sourceColumn[j] >= 0 ? src[sourceColumn[j]] : fill;
     }
-    std::memcpy(raster, scaled.data(), count * sizeof(T));
+    for (uint32_t i = 0; i < height; ++i)
+        std::memcpy(raster + i * stride, scaled.data() + size_t(i) * width, width * sizeof(T));
 }
 
 bool ScaleClears(float factor)
@@ -354,13 +371,13 @@ bool ScaleClears(float factor)
 void tPPITMControllerImpl::ShiftImage(int dx, int dy)
 {
     if (m_frameBuffer)
-        ShiftRaster<uint32_t>(m_frameBuffer, m_frameWidth, m_frameHeight, dx, dy, m_colours[0]);
+        ShiftRaster<uint32_t>(m_frameBuffer, m_frameWidth, m_frameHeight, m_frameWidth, dx, dy, m_colours[0]);
 }
 
 void tPPITMControllerImpl::ShiftTrails(int dx, int dy)
 {
     if (m_trailBuffer)
-        ShiftRaster<uint8_t>(m_trailBuffer, m_trailWidth, m_trailHeight, dx, dy, 0);
+        ShiftRaster<uint8_t>(m_trailBuffer, m_trailWidth, m_trailHeight, kTrailStride, dx, dy, 0);
 }
 
 void tPPITMControllerImpl::ScaleImage(float factor)
@@ -369,8 +386,8 @@ void tPPITMControllerImpl::ScaleImage(float factor)
         if (ScaleClears(factor))
             std::fill(m_frameBuffer, m_frameBuffer + size_t(m_frameWidth) * m_frameHeight, m_colours[0]);
         else
-            ScaleRaster<uint32_t>(m_frameBuffer, m_frameWidth, m_frameHeight, factor, m_centreX, m_centreY,
-                                  m_colours[0]);
+            ScaleRaster<uint32_t>(m_frameBuffer, m_frameWidth, m_frameHeight, m_frameWidth, factor, m_centreX,
+                                  m_centreY, m_colours[0]);
     }
     ClearPeakDetectBuffer();
 }
@@ -382,7 +399,8 @@ void tPPITMControllerImpl::ScaleTrails(float factor)
     if (ScaleClears(factor))
         ClearTrails();
     else
-        ScaleRaster<uint8_t>(m_trailBuffer, m_trailWidth, m_trailHeight, factor, m_centreX, m_centreY, 0);
+        ScaleRaster<uint8_t>(m_trailBuffer, m_trailWidth, m_trailHeight, kTrailStride, factor, m_centreX, m_centreY,
+                             0);
 }
 
 // ---------------------------------------------------------------------------
@@ -579,15 +597,41 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
         RefreshPixelTable();
         const int64_t frameStride = int64_t(m_frameWidth);
         const ptrdiff_t frameRow = ptrdiff_t(rowSign * frameStride);
-        const ptrdiff_t trailRow = ptrdiff_t(rowSign * int64_t(kTrailSize));
+        const ptrdiff_t trailRow = ptrdiff_t(rowSign * int64_t(kTrailStride));
         const ptrdiff_t col = ptrdiff_t(colSign);
         uint32_t* PPITM_RESTRICT frame = m_frameBuffer + (y0 * frameStride + x0);
-        uint8_t* PPITM_RESTRICT trail = m_trailBuffer + (y0 * int64_t(kTrailSize) + x0);
+        uint8_t* PPITM_RESTRICT trail = m_trailBuffer + (y0 * int64_t(kTrailStride) + x0);
         const uint8_t* PPITM_RESTRICT peak = m_peakDetectBuffer;
         const uint64_t* PPITM_RESTRICT pixelTable = cache.pixelTable;
         uint32_t lastIndex = m_trailState & 0xFFF;
+
+        // A second cursor runs kLookAhead pixels ahead and asks for their
+        // cache lines. Near-vertical rays touch a new frame line and a new
+        // trail line with nearly every pixel, and the frame's power-of-two
+        // rows crowd those lines into a few cache sets, so most of them come
+        // from the outer cache; asking early lets those fetches overlap.
+        constexpr uint32_t kLookAhead = 24;
+        const uint32_t* ahead = entries;
+        const uint32_t* const aheadEnd = entries + nTotal;
+        uint32_t* aheadFrame = frame;
+        uint8_t* aheadTrail = trail;
+        auto advanceAhead = [&]() {
+            if (ahead + 1 < aheadEnd) {
+                const uint32_t e = *++ahead;
+                const ptrdiff_t du = WalkTable::EntryDu(e) * col;
+                const ptrdiff_t dv = WalkTable::EntryDv(e);
+                aheadFrame += du + dv * frameRow;
+                aheadTrail += du + dv * trailRow;
+                PPITM_PREFETCH(aheadFrame);
+                PPITM_PREFETCH(aheadTrail);
+            }
+        };
+        for (uint32_t k = 0; k < kLookAhead; ++k)
+            advanceAhead();
+
         if (m_drawToFrame) {
             for (uint32_t k = 0; k < nDrawn; ++k) {
+                advanceAhead();
                 const uint32_t e = entries[k];
                 const ptrdiff_t du = WalkTable::EntryDu(e) * col;
                 const ptrdiff_t dv = WalkTable::EntryDv(e);
@@ -601,6 +645,7 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
             }
             const uint32_t clear = m_colours[0];
             for (uint32_t k = nDrawn; k < nTotal; ++k) {
+                advanceAhead();
                 const uint32_t e = entries[k];
                 const ptrdiff_t du = WalkTable::EntryDu(e) * col;
                 const ptrdiff_t dv = WalkTable::EntryDv(e);

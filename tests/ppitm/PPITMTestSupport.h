@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tTrailLayout.h"
 #include "tWalkTable.h"
 
 namespace Vesmar {
@@ -18,7 +19,11 @@ namespace Image {
 
 struct tPPITMControllerTestAccess
 {
-    static uint8_t* Trail(tPPITMControllerImpl& c) { return c.m_trailBuffer; }
+    // Trail byte of picture pixel (x, y).
+    static uint8_t& Trail(tPPITMControllerImpl& c, int64_t x, int64_t y)
+    {
+        return c.m_trailBuffer[size_t(y) * kTrailStride + size_t(x)];
+    }
     static uint8_t* Peak(tPPITMControllerImpl& c) { return c.m_peakDetectBuffer; }
     static int32_t LastAngle(const tPPITMControllerImpl& c) { return c.m_lastAngle; }
     static uint32_t TrailState(const tPPITMControllerImpl& c) { return c.m_trailState; }

@@ -122,7 +122,7 @@ TEST(FrameBounds, NarrowFrameTrailsFollowShiftTrails)
     t9174Spoke s = SpokeOfRange(1024, 200, 12);
     controller.Process(&s);
     const auto ray = RayPixels(1024, 300, 300);
-    ASSERT_EQ(Access::Trail(controller)[ray[5].y * 2048 + ray[5].x], 0xCC);
+    ASSERT_EQ(Access::Trail(controller, ray[5].x, ray[5].y), 0xCC);
     controller.ShiftTrails(0, 10);
     // Redraw the same ray ten rows lower with no echo: the moved trail shows.
     // (A spoke half a turn away resets the gap logic without drawing, the

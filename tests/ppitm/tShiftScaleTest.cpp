@@ -63,20 +63,26 @@ TEST(ShiftImage, MatchesReferenceIncludingWholeFrameAndNoCarryOver)
 TEST(ShiftTrails, MovesTheTrailRaster)
 {
     tPPITMControllerImpl controller;
-    uint8_t* trail = Access::Trail(controller);
-    for (size_t i = 0; i < 2048u * 2048u; ++i)
-        trail[i] = uint8_t(i % 251 + 1);
-    const uint8_t moved = trail[10 * 2048 + 10];
+    auto trail = [&](int x, int y) -> uint8_t& { return Access::Trail(controller, x, y); };
+    for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+            trail(x, y) = uint8_t((x + 7 * y) % 251 + 1);
+    const uint8_t moved = trail(10, 10);
     controller.ShiftTrails(3, -2);
-    EXPECT_EQ(trail[8 * 2048 + 13], moved);
+    EXPECT_EQ(trail(13, 8), moved);
+    EXPECT_EQ(trail(2047, 0), uint8_t((2044 + 7 * 2) % 251 + 1));
     for (int x = 0; x < 2048; ++x) {
-        ASSERT_EQ(trail[2046 * 2048 + x], 0);
-        ASSERT_EQ(trail[2047 * 2048 + x], 0);
+        ASSERT_EQ(trail(x, 2046), 0);
+        ASSERT_EQ(trail(x, 2047), 0);
     }
     for (int y = 0; y < 2048; ++y)
         for (int x = 0; x < 3; ++x)
-            ASSERT_EQ(trail[y * 2048 + x], 0);
-    EXPECT_NE(trail[0 * 2048 + 3], 0);
+            ASSERT_EQ(trail(x, y), 0);
+    EXPECT_NE(trail(3, 0), 0);
+    controller.ShiftTrails(-2048, 0);
+    for (int y = 0; y < 2048; y += 11)
+        for (int x = 0; x < 2048; x += 7)
+            ASSERT_EQ(trail(x, y), 0);
     // Without a frame buffer the image operations leave pixels alone.
     controller.ShiftImage(1, 1);
 }
@@ -144,17 +150,21 @@ TEST(ScaleTrails, ScalesAboutTheCentreAndClearsOutOfRange)
 {
     tPPITMControllerImpl controller;
     controller.SetCentre(1024, 1024);
-    uint8_t* trail = Access::Trail(controller);
+    auto trail = [&](int x, int y) -> uint8_t& { return Access::Trail(controller, x, y); };
     for (int y = 0; y < 2048; ++y)
         for (int x = 0; x < 2048; ++x)
-            trail[y * 2048 + x] = uint8_t((x + 3 * y) % 255 + 1);
+            trail(x, y) = uint8_t((x + 3 * y) % 255 + 1);
     Access::Peak(controller)[5] = 4;
     controller.ScaleTrails(2.0f);
-    EXPECT_EQ(trail[1024 * 2048 + 1030], uint8_t((1027 + 3 * 1024) % 255 + 1));
+    EXPECT_EQ(trail(1030, 1024), uint8_t((1027 + 3 * 1024) % 255 + 1));
+    EXPECT_EQ(trail(0, 2047), uint8_t((512 + 3 * 1535) % 255 + 1));
     EXPECT_EQ(Access::Peak(controller)[5], 4); // trails leave the peaks alone
+    controller.ScaleTrails(0.5f);
+    EXPECT_EQ(trail(1024, 511), 0);
     controller.ScaleTrails(150.0f);
-    for (size_t i = 0; i < 2048u * 2048u; i += 4093)
-        ASSERT_EQ(trail[i], 0);
+    for (int y = 0; y < 2048; y += 13)
+        for (int x = 0; x < 2048; x += 5)
+            ASSERT_EQ(trail(x, y), 0);
 }
 
 } // namespace

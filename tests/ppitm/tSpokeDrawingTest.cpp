@@ -25,7 +25,7 @@ protected:
         controller.SetRangeResolution(1.0f);
     }
     uint32_t& At(int64_t x, int64_t y) { return frame[size_t(y * kSize + x)]; }
-    uint8_t Trail(int64_t x, int64_t y) { return Access::Trail(controller)[y * 2048 + x]; }
+    uint8_t Trail(int64_t x, int64_t y) { return Access::Trail(controller, x, y); }
     void Process(const t9174Spoke& s) { controller.Process(&s); }
     // Pixels of the frame that no longer hold the sentinel.
     std::set<std::pair<int64_t, int64_t>> Painted()
@@ -228,7 +228,7 @@ TEST_P(Resampling, CellsMarginAndUntouchedBeyond)
     // Ray 511 runs along the centre line and meets every cell from 1 on.
     const uint32_t angle = 1024;
     for (const auto& p : RayPixels(angle, 1024, 1024))
-        Access::Trail(controller)[p.y * 2048 + p.x] = 0x99;
+        Access::Trail(controller, p.x, p.y) = 0x99;
     t9174Spoke s = MakeSpoke(angle, c.samples, 500, c.rangeMetres);
     std::vector<int> samples;
     for (uint32_t i = 0; i < c.samples; ++i) {

@@ -129,7 +129,7 @@ TEST_F(RevolutionClock, OffComesBackOnAtNextBoundaryButShowsSamples)
     controller.Process(&s);
     const auto ray = RayPixels(1024, 32, 32);
     EXPECT_EQ(frame[size_t(ray[0].y * 64 + ray[0].x)], tIndexColours::Colour(9));
-    EXPECT_EQ(Access::Trail(controller)[ray[0].y * 2048 + ray[0].x], 0x99);
+    EXPECT_EQ(Access::Trail(controller, ray[0].x, ray[0].y), 0x99);
 }
 
 TEST_F(RevolutionClock, OnlyAReturnToQuadrantZeroIsABoundary)

@@ -196,21 +196,20 @@ void SimScene::Advance(double seconds)
 {
     if (!(seconds > 0)) return;
     Impl& m = *d;
-    while (seconds > 0) {
-        double step = seconds;
-        if (m.loop_s > 0) step = std::min(step, m.loop_s - m.time);
-        m.own.pos = Step(m.own.pos, m.own.course_deg, m.own.speed_kn, step);
-        for (Ship& s : m.ships) s.pos = Step(s.pos, s.course_deg, s.speed_kn, step);
-        for (RainCell& r : m.rain) r.pos = Step(r.pos, r.course_deg, r.speed_kn, step);
-        m.time += step;
-        seconds -= step;
-        if (m.loop_s > 0 && m.time >= m.loop_s) {
-            // Start the approach again so an endless run never ends up on
-            // the beach or with every ship gone over the horizon.
-            m.time = 0;
-            m.MoveTo(0);
-        }
+    if (m.loop_s > 0 && m.time + seconds >= m.loop_s) {
+        // Start the approach again (as often as the time asks) so an endless
+        // run never ends up on the beach or with every ship over the horizon.
+        m.time = std::fmod(m.time + seconds, m.loop_s);
+        m.MoveTo(m.time);
+        m.Refresh();
+        return;
     }
+    // Own ship's motion may have been changed on the way, so step on from
+    // where everything is rather than from the start.
+    m.own.pos = Step(m.own.pos, m.own.course_deg, m.own.speed_kn, seconds);
+    for (Ship& s : m.ships) s.pos = Step(s.pos, s.course_deg, s.speed_kn, seconds);
+    for (RainCell& r : m.rain) r.pos = Step(r.pos, r.course_deg, r.speed_kn, seconds);
+    m.time += seconds;
     m.Refresh();
 }
 

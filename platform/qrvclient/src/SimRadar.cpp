@@ -312,6 +312,8 @@ void tSimRadar::Tick(double now)
             for (int id : m_InZone[z])
                 left |= std::find(inside.begin(), inside.end(), id) == inside.end();
             m_InZone[z] = inside;
+            if (!setup.guardZoneEnabled[z])
+                continue;
             const uint32_t type = setup.guardZone[z].alarmType;
             const bool raise = (type == EGZAlarmEntry && entered) || (type == EGZAlarmExit && left) ||
                                (type == EGZAlarmBoth && (entered || left));

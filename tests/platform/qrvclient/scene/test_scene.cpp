@@ -112,6 +112,19 @@ TEST(SimScene, ShipShowsAtItsSampleAndAzimuthOnEveryRange)
     EXPECT_EQ(Render(sc, 45, Quiet(1500)).NonZero(), 0);
 }
 
+TEST(SimScene, SampleCoversItsOwnRangeCell)
+{
+    // Sample i covers [i, i+1) * range/1024: a coast whose face lies 1850 m
+    // north starts in the sample that holds 1850 m, and not one before.
+    const SimScene sc = Scene({ "land points=-3000,1850;3000,1850;3000,5000;-3000,5000" });
+    for (uint32_t range : { 1852u, 3704u, 2000u }) {
+        const Spoke sp = Render(sc, 0, Quiet(range));
+        const int face = int(1850.0 * 1024 / range);
+        EXPECT_EQ(sp.NonZero(0, face), 0) << range;
+        EXPECT_GT(sp.v[face], 0) << range;
+    }
+}
+
 TEST(SimScene, GainRaisesNoiseAndEchoStrength)
 {
     const SimScene sc = Scene({ "target " + At(1000, 90) + " size=30" });
@@ -196,6 +209,28 @@ TEST(SimScene, FtcKeepsTheLeadingEdgeOfLand)
     EXPECT_GT(plain.v[edge], 5);
     EXPECT_GE(ftc.v[edge], plain.v[edge] - 1);
     EXPECT_LT(ftc.Sum(edge + 10, edge + 200), plain.Sum(edge + 10, edge + 200) / 2);
+}
+
+TEST(SimScene, InterferenceRejectionRemovesAnotherRadarsDots)
+{
+    // An empty quiet sea: whatever shows is interference.
+    const SimScene sc;
+    SpokeSettings s = Quiet(11112);
+    auto dots = [&](uint8_t level) {
+        s.interferenceRejection = level;
+        int n = 0;
+        for (uint32_t rev = 0; rev < 8; ++rev)
+            for (int a = 0; a < 4096; a += 2) {
+                Spoke sp;
+                sc.RenderSpoke(uint16_t(a), rev, s, sp.v);
+                n += sp.NonZero();
+            }
+        return n;
+    };
+    const int off = dots(0), low = dots(1), high = dots(3);
+    EXPECT_GT(off, 200);
+    EXPECT_LT(low, off / 2);
+    EXPECT_EQ(high, 0);
 }
 
 TEST(SimScene, BlankedSectorsShowNothing)
@@ -347,6 +382,10 @@ TEST(SimScene, AdvanceMovesShipsAndStartsOverAfterTheLoop)
     EXPECT_NEAR(sc.Time(), 100, 1e-9);
     e = sc.Targets();
     EXPECT_NEAR(e[0].y_m, 1000 + 20 * run / 3, 1e-6);
+    SimScene longRun = sc;
+    longRun.Advance(600.0 * 1000000);   // a million loops later: the same place
+    EXPECT_NEAR(longRun.Time(), 100, 1e-6);
+    EXPECT_NEAR(longRun.Targets()[0].y_m, 1000 + 20 * run / 3, 1e-3);
 
     sc.SetOwnShipMotion(45, 50, 3);
     EXPECT_DOUBLE_EQ(sc.OwnHeading_deg(), 45);

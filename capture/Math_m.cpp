@@ -1,0 +1,238 @@
+#include "capture/Math_m.h"
+
+#include "app/Config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cmath>
+#include <vector>
+
+using Vesmar::RadarSDK::Spoke::SpokeWord;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kCentre = 1024;
+// Half a spoke step (720/4096 degrees) either side for the middle band, a third
+// of it for the outer band, so the picture has no gaps between spokes far out.
+constexpr float kMiddleOffset_deg = 0.0439453125f;
+constexpr float kOuterOffset_deg = 0.05859375f;
+constexpr int kMiddleBandStart = 200;
+constexpr int kOuterBandStart = 600;
+constexpr int kSamplesDrawn = 1024;
+constexpr unsigned kNoiseLevel = 4;
+
+struct Direction
+{
+    float sin;
+    float cos;
+};
+
+// The five drawing angles of one azimuth, in the order the bands use them.
+enum { kMiddleMinus, kMiddlePlus, kCentreLine, kOuterMinus, kOuterPlus, kAnglesPerAzimuth };
+
+Direction directionOf(float degrees)
+{
+    const double radians = double(degrees) * (kPi / 180.0);
+    return {float(std::sin(radians)), float(std::cos(radians))};
+}
+
+// Sine and cosine of every angle any 13-bit azimuth is drawn at, computed once:
+// the same expressions the drawing would otherwise evaluate for every sample.
+const std::vector<Direction>& directionTable()
+{
+    static const std::vector<Direction> table = [] {
+        std::vector<Direction> t(8192 * kAnglesPerAzimuth);
+        for (unsigned az = 0; az < 8192; ++az) {
+            const float theta = float(az) * 360.0f / 4096.0f;
+            Direction* d = &t[az * kAnglesPerAzimuth];
+            d[kMiddleMinus] = directionOf(theta - kMiddleOffset_deg);
+            d[kMiddlePlus] = directionOf(theta + kMiddleOffset_deg);
+            d[kCentreLine] = directionOf(theta);
+            d[kOuterMinus] = directionOf(theta - kOuterOffset_deg);
+            d[kOuterPlus] = directionOf(theta + kOuterOffset_deg);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Round half away from zero. Exact for the products drawn here: a float below
+// 1024 plus 0.5 is exact in double, so the truncation is a true floor.
+inline int roundAway(float value)
+{
+    return value >= 0.0f ? int(double(value) + 0.5) : -int(0.5 - double(value));
+}
+
+class Plotter
+{
+public:
+    explicit Plotter(QImage& image)
+        : m_bits(image.bits()), m_bytesPerLine(image.bytesPerLine())
+    {
+        for (unsigned v = 0; v < 16; ++v)
+            m_colour[v] = qRgba(int(0 * v / 15), int(255 * v / 15), int(0 * v / 15), 255);
+    }
+
+    inline void plot(const Direction& d, int r, unsigned v)
+    {
+        const float radius = float(r);
+        const int x = kCentre + roundAway(radius * d.sin);
+        const int y = kCentre - roundAway(radius * d.cos);
+        reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_bytesPerLine)[x] = m_colour[v];
+    }
+
+private:
+    uchar* m_bits;
+    qsizetype m_bytesPerLine;
+    QRgb m_colour[16];
+};
+
+// Calls `draw(r, v)` for every sample of byte range [first, last) above noise.
+template <typename Draw>
+inline void forEachEcho(const uint8_t* samples, int first, int last, Draw draw)
+{
+    for (int k = first; k < last; ++k) {
+        const unsigned byte = samples[k];
+        const unsigned low = byte & 0x0Fu;
+        const unsigned high = byte >> 4;
+        if (low > kNoiseLevel)
+            draw(2 * k, low);
+        if (high > kNoiseLevel)
+            draw(2 * k + 1, high);
+    }
+}
+
+} // namespace
+
+Math_m::Math_m(QObject* parent) : QObject(parent) {}
+
+QImage Math_m::drawScan(const SpokeGroup& spokes)
+{
+    // Drawn straight into the picture: a sample above noise always sets its
+    // pixel and one at or below noise never touches it, so the last write per
+    // pixel is the picture's value, as a grid of sample values would give.
+    QImage image(kImageSize, kImageSize, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    Plotter plotter(image);
+    const Direction* table = directionTable().data();
+
+    for (const Spoke_m& entry : spokes) {
+        const unsigned az = SpokeWord(entry.spoke, 8) & 0x1FFFu;
+        const Direction* d = table + az * kAnglesPerAzimuth;
+        const uint8_t* samples = entry.spoke.samples;
+        forEachEcho(samples, 0, kMiddleBandStart / 2, [&](int r, unsigned v) {
+            plotter.plot(d[kCentreLine], r, v);
+        });
+        forEachEcho(samples, kMiddleBandStart / 2, kOuterBandStart / 2, [&](int r, unsigned v) {
+            plotter.plot(d[kMiddleMinus], r, v);
+            plotter.plot(d[kMiddlePlus], r, v);
+        });
+        forEachEcho(samples, kOuterBandStart / 2, kSamplesDrawn / 2, [&](int r, unsigned v) {
+            plotter.plot(d[kOuterMinus], r, v);
+            plotter.plot(d[kCentreLine], r, v);
+            plotter.plot(d[kOuterPlus], r, v);
+        });
+    }
+    return image;
+}
+
+QString Math_m::composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses)
+{
+    QString path;
+    {
+        const QImage image = drawScan(spokes);
+        if (image.isNull())
+            return path;
+        const QMap<QString, int> values = statuses ? *statuses : QMap<QString, int>();
+        path = storeScan(image, group, values, QDateTime::currentDateTime());
+    }
+    return path;
+}
+
+QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses, const QDateTime& now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const QString format = configFileFormat();
+    const int reducedSize = configReducedFileSize();
+    const QString fullName = buildCaptureFileName(format, date, time, statuses, scanNo, kImageSize);
+    const QString reducedName = buildCaptureFileName(format, date, time, statuses, scanNo, reducedSize);
+
+    const QString directory = captureDirectory(date);
+    QDir().mkpath(directory);
+    // The name always ends in ".png"; naming the format spares the writer from
+    // guessing it from a name that may be nothing but the extension.
+    image.save(directory + QLatin1Char('/') + fullName, "PNG");
+    {
+        const QImage reduced =
+            image.scaled(reducedSize, reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        reduced.save(directory + QLatin1Char('/') + reducedName, "PNG");
+    }
+    trimCaptureDirectory(directory);
+    return directory + QLatin1Char('/') + fullName;
+}
+
+void Math_m::trimCaptureDirectory(const QString& directory)
+{
+    QDir dir(directory);
+    const QStringList entries = dir.entryList(QStringList{QStringLiteral("*.png")}, QDir::NoFilter, QDir::Name);
+    if (entries.size() > kRetainedFiles) {
+        // Another composition's trim may have removed them already.
+        dir.remove(entries.at(0));
+        dir.remove(entries.at(1));
+    }
+}
+
+QString Math_m::captureToken(const QString& token, const QDate& date, const QTime& time,
+                             const QMap<QString, int>& statuses, int scanNo, int imageSize)
+{
+    if (token == QLatin1String("rdr"))
+        return QStringLiteral("rdr");
+    if (token == QLatin1String("yyyymmdd"))
+        return date.toString(QStringLiteral("yyyyMMdd"));
+    if (token == QLatin1String("hhmmss"))
+        return time.toString(QStringLiteral("HHmmss"));
+    if (token == QLatin1String("rpm"))
+        return QString::number(statuses.value(QStringLiteral("rpm"), 0));
+    if (token == QLatin1String("range_m"))
+        return QString::number(statuses.value(QStringLiteral("range"), 0));
+    if (token == QLatin1String("gain"))
+        return QString::number(statuses.value(QStringLiteral("gain"), 0));
+    if (token == QLatin1String("ftc"))
+        return QString::number(statuses.value(QStringLiteral("ftc"), 0));
+    if (token == QLatin1String("sea"))
+        return QString::number(statuses.value(QStringLiteral("sea"), 0));
+    if (token == QLatin1String("rain"))
+        return QString::number(statuses.value(QStringLiteral("rain"), 0));
+    if (token == QLatin1String("scan_no"))
+        return QString::number(scanNo);
+    if (token == QLatin1String("img_size_px"))
+        return QString::number(imageSize);
+    if (token == QLatin1String(".png"))
+        return QStringLiteral(".png");
+    return QString();
+}
+
+QString Math_m::buildCaptureFileName(const QString& format, const QDate& date, const QTime& time,
+                                     const QMap<QString, int>& statuses, int scanNo, int imageSize)
+{
+    QString extension = QStringLiteral(".png");
+    QStringList parts;
+    const QStringList pieces = format.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& piece : pieces) {
+        const QString token = piece.trimmed();
+        const QString text = captureToken(token, date, time, statuses, scanNo, imageSize);
+        if (text.isEmpty())
+            continue;
+        if (token == QLatin1String(".png"))
+            extension = text;
+        else
+            parts.append(text);
+    }
+    return parts.join(QLatin1Char('-')) + extension;
+}

@@ -1,0 +1,47 @@
+// Drawing of one antenna revolution into the scan image, and the capture files
+// it is stored in.
+#pragma once
+
+#include "capture/Spoke_m.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class Math_m : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kImageSize = 2048;
+    static constexpr int kRetainedFiles = 500;
+
+    explicit Math_m(QObject* parent = nullptr);
+
+    // Draws the revolution, stores the full-size and the reduced image in
+    // today's capture directory and returns the full-size file's path (empty
+    // when there was no memory for the picture). A missing map counts as all 0.
+    QString composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses);
+
+    // The revolution as a 2048 x 2048 ARGB picture, azimuth 0 at the top, one
+    // pixel per sample, green on transparent; later spokes win. A null image
+    // when the memory cannot be had.
+    static QImage drawScan(const SpokeGroup& spokes);
+
+    // Writes the full-size and the reduced image named for `now` into the
+    // capture directory of its day, trims that directory, and returns the
+    // full-size file's path.
+    static QString storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses,
+                             const QDateTime& now);
+
+    static QString buildCaptureFileName(const QString& format, const QDate& date, const QTime& time,
+                                        const QMap<QString, int>& statuses, int scanNo, int imageSize);
+    // The text one format token contributes; empty for tokens it does not know.
+    static QString captureToken(const QString& token, const QDate& date, const QTime& time,
+                                const QMap<QString, int>& statuses, int scanNo, int imageSize);
+
+    // Keeps a day directory at no more than 500 PNG entries by deleting the two
+    // that sort first by name.
+    static void trimCaptureDirectory(const QString& directory);
+};
