@@ -2,6 +2,7 @@
 
 #include "cmdport/tRadarStatus.h"
 #include "fieldwidgets/ConnectByName.h"
+#include "fieldwidgets/SilentSetters.h"
 #include "ui_GUIDemo.h"
 
 #include <QRVClient/tImageClient.h>

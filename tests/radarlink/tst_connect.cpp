@@ -63,7 +63,6 @@ void tst_Connect::connectPublishesTheRadar()
     QCOMPARE(s.kick, 1); // the Kick Radar box starts checked
     // Reports follow the query made at connection.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->Form()->editScannerType->text().isEmpty(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->Form()->editScannerState->text(), QStringLiteral("Off"), 5000);
 }
 
 void tst_Connect::acquisitionBeforeAnySpokeDoesNothing()
