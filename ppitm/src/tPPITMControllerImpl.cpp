@@ -13,12 +13,9 @@
 #include "tWalkTable.h"
 
 #if defined(_MSC_VER)
-#include <xmmintrin.h>
 #define PPITM_RESTRICT __restrict
-#define PPITM_PREFETCH(p) _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T1)
 #else
 #define PPITM_RESTRICT __restrict__
-#define PPITM_PREFETCH(p) __builtin_prefetch((p), 1, 2)
 #endif
 
 namespace Vesmar {
@@ -62,8 +59,12 @@ struct tPPITMDrawCache
     int cells = 0;
     int valid = 0;
     int bound = 0;
-    // Indexed by sample << 8 | old trail byte: new trail byte << 32 | colour.
-    uint64_t pixelTable[16 * 256];
+    // The trail rule for the current trail state, indexed by sample << 8 |
+    // old trail byte, and the colour of each new trail byte (whose low nibble
+    // is the sample). Small enough to stay in the first-level cache beside
+    // the lines the walk streams through.
+    uint8_t trailTable[16 * 256];
+    uint32_t displayColours[256];
     uint32_t pixelTableKey = 0;
     bool pixelTableValid = false;
 };
@@ -454,8 +455,8 @@ void tPPITMControllerImpl::Process(const Spoke::t9174Spoke* spoke)
             cache.bound = kCells;
         }
 
-        const uint8_t* packed = spoke->samples;
-        uint8_t* x = cache.samples;
+        const uint8_t* PPITM_RESTRICT packed = spoke->samples;
+        uint8_t* PPITM_RESTRICT x = cache.samples;
         x[0] = 0;
         for (unsigned k = 0; k < Spoke::kSpokeSampleBytes; ++k) {
             x[1 + 2 * k] = packed[k] & 0x0F;
@@ -472,18 +473,30 @@ void tPPITMControllerImpl::Process(const Spoke::t9174Spoke* spoke)
         }
         // A cell without a sample of its own repeats the last sample taken
         // (x[start], which is 0 before the first sample).
-        for (int i = 0; i < cells; ++i) {
-            const int first = cache.cellStart[i];
-            const int end = cache.cellStart[i + 1];
-            uint8_t m = x[end];
-            for (int k = first + 1; k < end; ++k)
-                m = std::max(m, x[k]);
-            cache.spokeCells[i] = m;
+        // Cells beyond the farthest pixel of any ray can never be drawn; their
+        // peaks would only be emptied again by the walk's margin.
+        const int drawable = std::min(cells, WalkTable::kMaxCell + 1);
+        const uint16_t* PPITM_RESTRICT start = cache.cellStart;
+        uint8_t* PPITM_RESTRICT out = cache.spokeCells;
+        if (cells >= sampleCount) {
+            // At most one sample per cell.
+            for (int i = 0; i < drawable; ++i)
+                out[i] = x[start[i + 1]];
+        } else {
+            for (int i = 0; i < drawable; ++i) {
+                const int first = start[i];
+                const int end = start[i + 1];
+                uint8_t m = x[end];
+                for (int k = first + 1; k < end; ++k)
+                    m = std::max(m, x[k]);
+                out[i] = m;
+            }
         }
+        std::memset(out + drawable, 0, size_t(kCells - drawable));
     }
 
     if (d == -1) {
-        PeakDetect(cache.cells);
+        PeakDetect();
         DrawRay(uint32_t(angle));
         m_lastAngle = angle;
         return;
@@ -495,23 +508,29 @@ void tPPITMControllerImpl::Process(const Spoke::t9174Spoke* spoke)
     }
     if (f < g) {
         for (int i = 0; i < h; ++i) {
-            PeakDetect(cache.cells);
+            PeakDetect();
             d = (d + 2) & 0xFFE;
             DrawRay(uint32_t(d));
         }
         m_lastAngle = d;
     } else {
-        PeakDetect(cache.cells);
+        PeakDetect();
     }
 }
 
-void tPPITMControllerImpl::PeakDetect(int cells)
+void tPPITMControllerImpl::PeakDetect()
 {
     const tPPITMDrawCache& cache = *m_drawCache;
     // Peak bytes only ever hold a sample (0-15) between walks, so "raise the
     // low nibble" is a plain maximum.
-    for (int i = 0; i < cells; ++i)
-        m_peakDetectBuffer[i] = std::max(m_peakDetectBuffer[i], cache.spokeCells[i]);
+    // Cells the spoke does not cover hold 0 in spokeCells, so the merge runs
+    // over a fixed length (every drawable cell) that the compiler turns into
+    // vector code.
+    uint8_t* PPITM_RESTRICT peak = m_peakDetectBuffer;
+    const uint8_t* PPITM_RESTRICT spokeCells = cache.spokeCells;
+    constexpr int kMergedCells = (WalkTable::kMaxCell + 1 + 63) / 64 * 64;
+    for (int i = 0; i < kMergedCells; ++i)
+        peak[i] = peak[i] > spokeCells[i] ? peak[i] : spokeCells[i];
     std::memset(m_peakDetectBuffer + cache.valid, 0, size_t(kCells - cache.valid));
 }
 
@@ -522,14 +541,10 @@ void tPPITMControllerImpl::RefreshPixelTable()
     if (cache.pixelTableValid && cache.pixelTableKey == key)
         return;
     const uint32_t state = m_trailState & TrailRule::kRuleStateMask;
-    for (uint32_t sample = 0; sample < 16; ++sample) {
-        for (uint32_t old = 0; old < 256; ++old) {
-            const uint32_t index = sample << 8 | old;
-            const uint8_t trail = TrailRule::Apply(state | index);
-            const uint32_t colour = m_colours[m_showTrails ? trail : sample];
-            cache.pixelTable[index] = uint64_t(trail) << 32 | colour;
-        }
-    }
+    for (uint32_t index = 0; index < 16 * 256; ++index)
+        cache.trailTable[index] = TrailRule::Apply(state | index);
+    for (uint32_t t = 0; t < 256; ++t)
+        cache.displayColours[t] = m_colours[m_showTrails ? t : (t & 0x0F)];
     cache.pixelTableKey = key;
     cache.pixelTableValid = true;
 }
@@ -537,12 +552,87 @@ void tPPITMControllerImpl::RefreshPixelTable()
 namespace {
 
 // Number of entries of a ray whose cell is at most `cell`.
-uint32_t CountUpToCell(const uint32_t* entries, uint32_t count, int cell)
+uint32_t CountUpToCell(const WalkTable::tEntry* entries, uint32_t count, int cell)
 {
     if (cell < 0)
         return 0;
-    const uint32_t limit = uint32_t(cell) << 16 | 0xFFFF;
-    return uint32_t(std::upper_bound(entries, entries + count, limit) - entries);
+    return uint32_t(std::upper_bound(entries, entries + count, cell,
+                                     [](int c, const WalkTable::tEntry& e) { return c < int(e.cell); }) -
+                    entries);
+}
+
+} // namespace
+
+namespace {
+
+struct tWalk
+{
+    const WalkTable::tEntry* entries;
+    uint32_t nDrawn;
+    uint32_t nTotal;
+    uint32_t* frame;
+    uint8_t* trail;
+    ptrdiff_t frameStride;
+    ptrdiff_t trailRow; // signed
+    const uint8_t* peak;
+    const uint8_t* trailTable;
+    const uint32_t* displayColours;
+    uint32_t clearColour;
+};
+
+// The inner walk: per pixel one step, one peak read, one trail
+// read-modify-write through the rule table and one frame write. The column
+// direction is a template argument so the step needs no multiply for it.
+template <int kColumn, int kRow>
+void WalkRay(tWalk& w)
+{
+    const WalkTable::tEntry* PPITM_RESTRICT entries = w.entries;
+    uint32_t* PPITM_RESTRICT frame = w.frame;
+    uint8_t* PPITM_RESTRICT trail = w.trail;
+    const uint8_t* PPITM_RESTRICT peak = w.peak;
+    const uint8_t* PPITM_RESTRICT trailTable = w.trailTable;
+    const uint32_t* PPITM_RESTRICT displayColours = w.displayColours;
+    const ptrdiff_t frameRow = kRow * w.frameStride;
+    constexpr ptrdiff_t trailRow = kRow * ptrdiff_t(kTrailStride);
+    uint32_t k = 0;
+    for (; k < w.nDrawn; ++k) {
+        const WalkTable::tEntry& e = entries[k];
+        const ptrdiff_t du = kColumn * ptrdiff_t(WalkTable::EntryDu(e));
+        const ptrdiff_t dv = WalkTable::EntryDv(e);
+        frame += du + dv * frameRow;
+        trail += du + dv * trailRow;
+        const uint32_t index = uint32_t(peak[e.cell]) << 8 | *trail;
+        const uint8_t t = trailTable[index];
+        *trail = t;
+        *frame = displayColours[t];
+    }
+    const uint32_t clear = w.clearColour;
+    for (; k < w.nTotal; ++k) {
+        const WalkTable::tEntry& e = entries[k];
+        const ptrdiff_t du = kColumn * ptrdiff_t(WalkTable::EntryDu(e));
+        const ptrdiff_t dv = WalkTable::EntryDv(e);
+        frame += du + dv * frameRow;
+        trail += du + dv * trailRow;
+        *trail = 0;
+        *frame = clear;
+    }
+}
+
+void WalkTrailOnly(tWalk& w, bool right)
+{
+    const ptrdiff_t column = right ? 1 : -1;
+    uint8_t* trail = w.trail;
+    uint32_t k = 0;
+    for (; k < w.nDrawn; ++k) {
+        const WalkTable::tEntry& e = w.entries[k];
+        trail += column * WalkTable::EntryDu(e) + WalkTable::EntryDv(e) * w.trailRow;
+        *trail = w.trailTable[uint32_t(w.peak[e.cell]) << 8 | *trail];
+    }
+    for (; k < w.nTotal; ++k) {
+        const WalkTable::tEntry& e = w.entries[k];
+        trail += column * WalkTable::EntryDu(e) + WalkTable::EntryDv(e) * w.trailRow;
+        *trail = 0;
+    }
 }
 
 } // namespace
@@ -565,7 +655,7 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
     tPPITMDrawCache& cache = *m_drawCache;
     const int valid = cache.valid;
     const int bound = cache.bound;
-    const uint32_t* entries = table.entries.data() + ray.firstEntry;
+    const WalkTable::tEntry* entries = table.entries.data() + ray.firstEntry;
     const uint32_t count = uint32_t(ray.stepCount) + 1;
 
     // Cells never decrease along a ray: the drawn pixels (cell <= valid) and
@@ -596,86 +686,35 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
     if (nTotal > 0) {
         RefreshPixelTable();
         const int64_t frameStride = int64_t(m_frameWidth);
-        const ptrdiff_t frameRow = ptrdiff_t(rowSign * frameStride);
         const ptrdiff_t trailRow = ptrdiff_t(rowSign * int64_t(kTrailStride));
-        const ptrdiff_t col = ptrdiff_t(colSign);
-        uint32_t* PPITM_RESTRICT frame = m_frameBuffer + (y0 * frameStride + x0);
-        uint8_t* PPITM_RESTRICT trail = m_trailBuffer + (y0 * int64_t(kTrailStride) + x0);
-        const uint8_t* PPITM_RESTRICT peak = m_peakDetectBuffer;
-        const uint64_t* PPITM_RESTRICT pixelTable = cache.pixelTable;
-        uint32_t lastIndex = m_trailState & 0xFFF;
-
-        // A second cursor runs kLookAhead pixels ahead and asks for their
-        // cache lines. Near-vertical rays touch a new frame line and a new
-        // trail line with nearly every pixel, and the frame's power-of-two
-        // rows crowd those lines into a few cache sets, so most of them come
-        // from the outer cache; asking early lets those fetches overlap.
-        constexpr uint32_t kLookAhead = 24;
-        const uint32_t* ahead = entries;
-        const uint32_t* const aheadEnd = entries + nTotal;
-        uint32_t* aheadFrame = frame;
-        uint8_t* aheadTrail = trail;
-        auto advanceAhead = [&]() {
-            if (ahead + 1 < aheadEnd) {
-                const uint32_t e = *++ahead;
-                const ptrdiff_t du = WalkTable::EntryDu(e) * col;
-                const ptrdiff_t dv = WalkTable::EntryDv(e);
-                aheadFrame += du + dv * frameRow;
-                aheadTrail += du + dv * trailRow;
-                PPITM_PREFETCH(aheadFrame);
-                PPITM_PREFETCH(aheadTrail);
-            }
-        };
-        for (uint32_t k = 0; k < kLookAhead; ++k)
-            advanceAhead();
-
-        if (m_drawToFrame) {
-            for (uint32_t k = 0; k < nDrawn; ++k) {
-                advanceAhead();
-                const uint32_t e = entries[k];
-                const ptrdiff_t du = WalkTable::EntryDu(e) * col;
-                const ptrdiff_t dv = WalkTable::EntryDv(e);
-                frame += du + dv * frameRow;
-                trail += du + dv * trailRow;
-                const uint32_t index = uint32_t(peak[e >> 16]) << 8 | *trail;
-                const uint64_t out = pixelTable[index];
-                *trail = uint8_t(out >> 32);
-                *frame = uint32_t(out);
-                lastIndex = index;
-            }
-            const uint32_t clear = m_colours[0];
-            for (uint32_t k = nDrawn; k < nTotal; ++k) {
-                advanceAhead();
-                const uint32_t e = entries[k];
-                const ptrdiff_t du = WalkTable::EntryDu(e) * col;
-                const ptrdiff_t dv = WalkTable::EntryDv(e);
-                frame += du + dv * frameRow;
-                trail += du + dv * trailRow;
-                *trail = 0;
-                *frame = clear;
-            }
-        } else {
-            for (uint32_t k = 0; k < nDrawn; ++k) {
-                const uint32_t e = entries[k];
-                trail += WalkTable::EntryDu(e) * col + WalkTable::EntryDv(e) * trailRow;
-                const uint32_t index = uint32_t(peak[e >> 16]) << 8 | *trail;
-                *trail = uint8_t(pixelTable[index] >> 32);
-                lastIndex = index;
-            }
-            for (uint32_t k = nDrawn; k < nTotal; ++k) {
-                const uint32_t e = entries[k];
-                trail += WalkTable::EntryDu(e) * col + WalkTable::EntryDv(e) * trailRow;
-                *trail = 0;
-            }
-        }
-        m_trailState = (m_trailState & ~0xFFFu) | (lastIndex & 0xFFF);
+        uint32_t* frame = m_frameBuffer + (y0 * frameStride + x0);
+        uint8_t* trail = m_trailBuffer + (y0 * int64_t(kTrailStride) + x0);
+        const uint8_t* peak = m_peakDetectBuffer;
+        tWalk walk{entries, nDrawn, nTotal, frame, trail, frameStride, trailRow, peak, cache.trailTable,
+                   cache.displayColours, m_colours[0]};
+        if (!m_drawToFrame)
+            WalkTrailOnly(walk, right);
+        else if (quadrant == 0)
+            WalkRay<1, -1>(walk);
+        else if (quadrant == 1)
+            WalkRay<1, 1>(walk);
+        else if (quadrant == 2)
+            WalkRay<-1, 1>(walk);
+        else
+            WalkRay<-1, -1>(walk);
     }
 
     // Every cell the walk passed is emptied, and so is everything from the
     // last pixel's cell to the end of the margin. Cells the ray skips keep
     // collecting peaks for the rays that reach them.
-    for (uint32_t k = 0; k < nDrawn; ++k)
-        m_peakDetectBuffer[entries[k] >> 16] = 0;
+    const uint32_t sparse = std::min<uint32_t>(ray.denseFrom, nDrawn);
+    for (uint32_t k = 0; k < sparse; ++k)
+        m_peakDetectBuffer[entries[k].cell] = 0;
+    if (nDrawn > sparse) {
+        const int from = WalkTable::EntryCell(entries[sparse]);
+        const int to = WalkTable::EntryCell(entries[nDrawn - 1]);
+        std::memset(m_peakDetectBuffer + from, 0, size_t(to - from + 1));
+    }
     const int lastCell = nTotal > 0 ? WalkTable::EntryCell(entries[nTotal - 1]) : ray.firstCell;
     if (lastCell < bound)
         std::memset(m_peakDetectBuffer + lastCell, 0, size_t(bound - lastCell));

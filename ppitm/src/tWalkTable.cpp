@@ -68,8 +68,7 @@ tTable* Build()
             const int du = p.u - lastU;
             const int dv = p.v - lastV;
             const uint32_t cell = uint32_t(CellOfPixel(p.u, p.v));
-            table->entries.push_back(uint32_t(uint8_t(int8_t(du))) | (uint32_t(uint8_t(int8_t(dv))) << 8) |
-                                     (cell << 16));
+            table->entries.push_back(tEntry{int8_t(du), int8_t(dv), uint16_t(cell)});
             lastU = p.u;
             lastV = p.v;
             ray.minU = std::min(ray.minU, p.u);
@@ -77,6 +76,11 @@ tTable* Build()
             ray.minV = std::min(ray.minV, p.v);
             ray.maxV = std::max(ray.maxV, p.v);
         }
+        const tEntry* e = table->entries.data() + ray.firstEntry;
+        int dense = ray.stepCount;
+        while (dense > 0 && EntryCell(e[dense]) - EntryCell(e[dense - 1]) <= 1)
+            --dense;
+        ray.denseFrom = uint16_t(dense);
     }
     return table;
 }

@@ -28,22 +28,34 @@ struct tRay
     int16_t maxU;
     int16_t minV;
     int16_t maxV;
+    // From this pixel on, consecutive pixels differ by at most one cell: the
+    // cells they cover form one unbroken run.
+    uint16_t denseFrom;
 };
 
-// One word per pixel of a ray, the first pixel included: byte 0 = du, byte 1 =
-// dv (signed, the move from the pixel before; 0 for the first pixel), bytes
-// 2-3 = the pixel's range cell. Cells never decrease along a ray, so the pixels
-// up to a given cell are found by a binary search, and the walk needs no range
-// test per pixel.
+// Four bytes per pixel of a ray, the first pixel included: the move from the
+// pixel before (0, 0 for the first pixel) and the pixel's range cell. Cells
+// never decrease along a ray, so the pixels up to a given cell are found by a
+// binary search and the walk needs no range test per pixel. The fields are
+// read one by one, which costs the walk fewer instructions than unpacking a
+// word.
+struct tEntry
+{
+    int8_t du;
+    int8_t dv;
+    uint16_t cell;
+};
+static_assert(sizeof(tEntry) == 4, "walk entries are 4 bytes");
+
 struct tTable
 {
     tRay rays[kRays];
-    std::vector<uint32_t> entries;
+    std::vector<tEntry> entries;
 };
 
-inline int EntryDu(uint32_t e) { return int8_t(e & 0xFF); }
-inline int EntryDv(uint32_t e) { return int8_t((e >> 8) & 0xFF); }
-inline int EntryCell(uint32_t e) { return int(e >> 16); }
+inline int EntryDu(const tEntry& e) { return e.du; }
+inline int EntryDv(const tEntry& e) { return e.dv; }
+inline int EntryCell(const tEntry& e) { return e.cell; }
 
 // Built on first use, thread-safe; shared by all controllers.
 const tTable& Get();

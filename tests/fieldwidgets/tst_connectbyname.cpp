@@ -32,7 +32,8 @@ class tPanel : public tPanelBase
     Q_OBJECT
 public slots:
     void Gain_valueChanged(int v) { calls << QStringLiteral("Gain_valueChanged %1").arg(v); }
-    void TZRangeStart_valueChanged(int v) { calls << QStringLiteral("TZRangeStart_valueChanged %1").arg(v); }
+    // Would be reached by a row control if row names were not skipped.
+    void TZRangeStart_1_valueChanged(int v) { calls << QStringLiteral("TZRangeStart_1_valueChanged %1").arg(v); }
     void Doppler_valueChanged(double v) { calls << QStringLiteral("Doppler_valueChanged %1").arg(v); }
     void Gain_currentIndexChanged(int i) { calls << QStringLiteral("Gain_currentIndexChanged %1").arg(i); }
     void HSCraftMode_activated(int i) { calls << QStringLiteral("HSCraftMode_activated %1").arg(i); }
@@ -40,7 +41,7 @@ public slots:
     void Both_activated(int i) { calls << QStringLiteral("Both_activated %1").arg(i); }
     void AntiClutter_clicked(bool b) { calls << QStringLiteral("AntiClutter_clicked %1").arg(b ? "true" : "false"); }
     void QueryAll_clicked(bool b) { calls << QStringLiteral("QueryAll_clicked %1").arg(b ? "true" : "false"); }
-    void TZSend_clicked(bool b) { calls << QStringLiteral("TZSend_clicked %1").arg(b ? "true" : "false"); }
+    void TZSend_2_clicked(bool b) { calls << QStringLiteral("TZSend_2_clicked %1").arg(b ? "true" : "false"); }
 };
 
 template <typename T>
@@ -63,6 +64,8 @@ std::unique_ptr<QWidget> MakePage()
     Add<QSpinBox>(page.get(), "SpinGain");
     Add<QDoubleSpinBox>(frame, "spinDoppler");
     Add<QSlider>(page.get(), "sliderDoppler");
+    Add<QDoubleSpinBox>(page.get(), "spinTZBearing_1");
+    Add<QSlider>(page.get(), "sliderTZBearing_1");
     for (const char* name : {"comboGain", "comboHSCraftMode", "comboBoth", "comboInherited"})
         Add<QComboBox>(page.get(), name)->addItems({"a", "b", "c"});
     Add<QCheckBox>(page.get(), "checkAntiClutter");
@@ -183,6 +186,7 @@ void tst_ConnectByName::doubleSpinBoxAndSliderThroughConnector()
     const auto connectors = slider->findChildren<tQDoubleIntConnector*>();
     QCOMPARE(connectors.size(), 1);
     QCOMPARE(connectors.first()->objectName(), QStringLiteral("Doppler"));
+    QVERIFY(page->findChild<QSlider*>("sliderTZBearing_1")->findChildren<tQDoubleIntConnector*>().isEmpty());
 
     // Ranges set after wiring: the connector must read them at each call.
     spin->setRange(0.0, 20.0);

@@ -116,7 +116,7 @@ inline std::vector<tPixel> RayPixels(uint32_t angle, int64_t cx, int64_t cy)
     int64_t y = (q == 1 || q == 2) ? cy + ray.firstV : cy - 1 - ray.firstV;
     std::vector<tPixel> out;
     for (int k = 0; k <= ray.stepCount; ++k) {
-        const uint32_t e = t.entries[ray.firstEntry + k];
+        const W::tEntry& e = t.entries[ray.firstEntry + k];
         x += W::EntryDu(e) * cs;
         y += W::EntryDv(e) * rs;
         out.push_back(tPixel{x, y, W::EntryCell(e)});

@@ -62,7 +62,7 @@ TEST(WalkTable, EveryPixelOnceOnItsRayInRangeOrder)
         ASSERT_EQ(W::EntryDu(t.entries[ray.firstEntry]), 0);
         ASSERT_EQ(W::EntryDv(t.entries[ray.firstEntry]), 0);
         for (int k = 0; k <= ray.stepCount; ++k) {
-            const uint32_t e = t.entries[ray.firstEntry + k];
+            const W::tEntry& e = t.entries[ray.firstEntry + k];
             if (k > 0) {
                 u += W::EntryDu(e);
                 v += W::EntryDv(e);

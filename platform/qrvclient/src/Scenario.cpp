@@ -173,24 +173,33 @@ bool ParseRadar(const tLine& line, tRadarConfig& r, std::string& error)
     return !a.Has("feature") || ParseFeatures(a.Text("feature"), r.features, error);
 }
 
-bool ParseFault(const tLine& line, tScenario& s, std::string& error)
+bool ParseFault(const tLine& original, tScenario& s, std::string& error)
 {
+    // `fault spokes drop=..`: the bare word names the kind of fault.
+    tLine line = original;
+    const bool spokes = line.bare.size() == 1 && Lower(line.bare[0]) == "spokes";
+    if (spokes) {
+        line.bare.clear();
+        line.kv["spokes"] = "1";
+    }
     tReader a(line, error);
     if (a.Has("connect")) {
-        if (!a.Only({"connect", "result"}))
+        if (!a.Only({"connect", "result", "serial"}))
             return false;
         double result = 0;
         if (!a.Num("result", result, -1000, 0, true))
             return false;
         const std::string which = Lower(a.Text("connect"));
-        if (which == "image")
-            s.imageConnectResult = static_cast<int>(result);
-        else if (which == "tracking")
-            s.trackingConnectResult = static_cast<int>(result);
-        else {
+        const std::string serial = a.Text("serial");
+        if (which != "image" && which != "tracking") {
             error = "connect= is image or tracking";
             return false;
         }
+        const int value = static_cast<int>(result);
+        if (which == "image")
+            (serial.empty() ? s.imageConnectResult : s.imageConnectResultBySerial[serial]) = value;
+        else
+            (serial.empty() ? s.trackingConnectResult : s.trackingConnectResultBySerial[serial]) = value;
         return true;
     }
     if (a.Has("spokes")) {
@@ -198,7 +207,7 @@ bool ParseFault(const tLine& line, tScenario& s, std::string& error)
             return false;
         return a.Num("drop", s.dropSpokes, 0, 1) && a.Num("reorder", s.reorderSpokes, 0, 1);
     }
-    error = "fault takes connect=image|tracking result=-N, or spokes drop=P reorder=P";
+    error = "fault takes connect=image|tracking result=-N [serial=S], or spokes drop=P reorder=P";
     return false;
 }
 

@@ -296,6 +296,8 @@ void tSimRadar::Tick(double now)
     }
 
     // Guard zones watch the live scene of the first stream's range.
+    double alarmTime = m_AlarmScene.Time();
+    m_AlarmMotion = ApplyOwnMotion(m_AlarmScene, alarmTime, m_AlarmMotion);
     if (sceneTime > m_AlarmScene.Time())
         m_AlarmScene.Advance(sceneTime - m_AlarmScene.Time());
     if (transmitting) {
@@ -330,6 +332,36 @@ void tSimRadar::Tick(double now)
     }
     for (const tReport& r : out)
         Broadcast(r);
+}
+
+void tSimRadar::SetOwnMotion(const tOwnMotion& motion)
+{
+    std::lock_guard<std::mutex> lock(m_MotionMutex);
+    const tOwnMotion* last = m_OwnMotion.empty() ? nullptr : &m_OwnMotion.back();
+    // A station repeats its navigation every second: keep only real changes.
+    if (last && last->heading_deg == motion.heading_deg && last->course_deg == motion.course_deg &&
+        last->speed_kn == motion.speed_kn)
+        return;
+    m_OwnMotion.push_back(motion);
+}
+
+std::size_t tSimRadar::ApplyOwnMotion(QRVSim::SimScene& scene, double& sceneTime, std::size_t applied) const
+{
+    std::vector<tOwnMotion> changes;
+    {
+        std::lock_guard<std::mutex> lock(m_MotionMutex);
+        if (applied >= m_OwnMotion.size())
+            return applied;
+        changes.assign(m_OwnMotion.begin() + static_cast<std::ptrdiff_t>(applied), m_OwnMotion.end());
+    }
+    for (const tOwnMotion& m : changes) {
+        if (m.since > sceneTime) {
+            scene.Advance(m.since - sceneTime);
+            sceneTime = m.since;
+        }
+        scene.SetOwnShipMotion(m.heading_deg, m.course_deg, m.speed_kn);
+    }
+    return applied + changes.size();
 }
 
 bool tSimRadar::SetPower(bool on)
@@ -429,7 +461,7 @@ bool tSimRadar::ReplayStart(const std::string& name)
     return Change(
         [&](tRadarState& s) {
             if (s.features[EFeatureReplay].state != EFeatureActive)
-                return false;
+                return true; // a radar without replay ignores the request
             int index = -1;
             for (std::size_t i = 0; i < m_Recordings.size(); ++i)
                 if (m_Recordings[i].name == name)

@@ -105,8 +105,20 @@ struct tScenario
     double timeScale = 1.0;
     double watchdogTimeout_s = 0; // 0: never
     double discoveryDelay_s = 0.2;
-    int imageConnectResult = 0;
+    int imageConnectResult = 0;    // every radar
     int trackingConnectResult = 0;
+    std::map<std::string, int> imageConnectResultBySerial; // one radar
+    std::map<std::string, int> trackingConnectResultBySerial;
+    int ImageConnectResult(const std::string& serial) const
+    {
+        auto it = imageConnectResultBySerial.find(serial);
+        return it != imageConnectResultBySerial.end() ? it->second : imageConnectResult;
+    }
+    int TrackingConnectResult(const std::string& serial) const
+    {
+        auto it = trackingConnectResultBySerial.find(serial);
+        return it != trackingConnectResultBySerial.end() ? it->second : trackingConnectResult;
+    }
     double dropSpokes = 0;
     double reorderSpokes = 0;
     std::vector<tRecording> recordings;
@@ -249,6 +261,19 @@ public:
     uint32_t EffectiveRpm(const tRadarState& s) const;
     double WarmupTime() const { return m_Warmup_s; }
 
+    // Own ship's motion as the station's navigation input sets it. Every live
+    // scene of the radar (spoke streams, guard zones, trackers) takes the
+    // changes in order, each from its radar time on.
+    struct tOwnMotion
+    {
+        double since;
+        double heading_deg, course_deg, speed_kn;
+    };
+    void SetOwnMotion(const tOwnMotion& motion);
+    // Applies the changes after the first `applied` ones to `scene`, which
+    // stands at radar time `sceneTime` (both moved on); returns the new count.
+    std::size_t ApplyOwnMotion(QRVSim::SimScene& scene, double& sceneTime, std::size_t applied) const;
+
 private:
     void SetDefaults(tRadarState& s, bool keepInstallation) const;
     void UpdateSafety(tRadarState& s, double now) const;
@@ -267,6 +292,10 @@ private:
     mutable std::mutex m_Mutex;
     tRadarState m_State;
     std::vector<int> m_InZone[2];
+    std::size_t m_AlarmMotion = 0; // own-motion changes the guard-zone scene has taken
+
+    mutable std::mutex m_MotionMutex;
+    std::vector<tOwnMotion> m_OwnMotion;
 
     std::mutex m_SessionsMutex;
     std::vector<tImageSession*> m_Sessions;

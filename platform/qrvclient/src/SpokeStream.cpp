@@ -141,6 +141,7 @@ void tSpokeStream::Run(uint64_t generation)
     QRVSim::SimScene replay;
     uint32_t replayGeneration = 0;
     bool haveReplay = false;
+    std::size_t motionApplied = 0; // own-motion changes the live scene has taken
 
     std::mt19937 faults(scenario.seed * 2654435761u + static_cast<uint32_t>(m_Index) + 1u);
     std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -204,6 +205,10 @@ void tSpokeStream::Run(uint64_t generation)
             const uint16_t azimuth = static_cast<uint16_t>((next % kSpokesPerRevolution) * 2);
             const uint32_t revolution = static_cast<uint32_t>(next / kSpokesPerRevolution);
             if ((azimuth == 0 || fresh) && sceneTarget > scene.Time()) {
+                if (!replaying) { // a recording keeps its own motion
+                    double liveTime = live.Time();
+                    motionApplied = m_Radar.ApplyOwnMotion(live, liveTime, motionApplied);
+                }
                 scene.Advance(sceneTarget - scene.Time());
                 fresh = false;
             }

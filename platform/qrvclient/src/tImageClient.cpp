@@ -24,8 +24,9 @@ eClientError tImageSession::Connect(const char* serial, uint32_t instance)
         std::lock_guard<std::mutex> lock(m_ConnectionMutex);
         if (m_Radar)
             return EBusy;
-        if (world.Scenario().imageConnectResult != 0)
-            return static_cast<eClientError>(world.Scenario().imageConnectResult);
+        const int fault = world.Scenario().ImageConnectResult(serial ? serial : "");
+        if (fault != 0)
+            return static_cast<eClientError>(fault);
         radar = serial ? world.FindRadar(serial) : nullptr;
         if (!radar || instance >= static_cast<uint32_t>(radar->Streams()))
             return EUnknownRadar;

@@ -82,7 +82,7 @@ private:
 
     void ClearPeakDetectBuffer();
     void RunRevolutionClock(uint32_t azimuth);
-    void PeakDetect(int cells);
+    void PeakDetect();
     void DrawRay(uint32_t angle);
     void RefreshPixelTable();
 

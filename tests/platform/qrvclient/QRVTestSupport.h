@@ -31,7 +31,11 @@ inline std::string UseScenario(const std::string& name, const std::string& text)
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "scenario.txt").string();
     std::ofstream(path) << text;
+#ifdef _WIN32
+    _putenv_s("QRV_SIM_SCENARIO", path.c_str());
+#else
     setenv("QRV_SIM_SCENARIO", path.c_str(), 1);
+#endif
     return path;
 }
 

@@ -523,9 +523,12 @@ TEST(Upgrade, AFileThatIsNotAPackageOrIsForAnotherModelEndsInError)
         manager.AddObserver(&up);
         ASSERT_EQ(manager.StartUpgrade("SIMR-0001", path.c_str()), EOK) << "a readable file is accepted";
         ASSERT_TRUE(up.WaitStage(EUpgradeError));
-        std::lock_guard<std::mutex> lock(up.m);
-        EXPECT_EQ(up.stages.front(), EUpgradeUploading);
-        EXPECT_FALSE(up.messages.back().empty());
+        {
+            std::lock_guard<std::mutex> lock(up.m);
+            EXPECT_EQ(up.stages.front(), EUpgradeUploading);
+            EXPECT_FALSE(up.messages.back().empty());
+        }
+        // Not under up.m: removal waits for a callback that may be taking it.
         manager.RemoveObserver(&up);
     }
 }
@@ -565,6 +568,8 @@ public:
             ++late;
         ++calls;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (removed) // Remove returned while this call was still running
+            ++late;
     }
     std::atomic<bool> removed{false};
     std::atomic<int> late{0};

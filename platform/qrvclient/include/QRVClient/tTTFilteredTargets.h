@@ -91,12 +91,16 @@ public:
 
     uint64_t size() const { return m_Targets.size(); }
     bool empty() const { return m_Targets.empty(); }
-    // Targets of the snapshot that a client or the tracker acquired.
+    // Targets of the snapshot that a client or the tracker acquired and still
+    // tracks (a track that ended since the last snapshot is listed once more,
+    // lost or canceled).
     uint64_t AcquiredTargetCount() const
     {
         uint64_t n = 0;
-        for (const tTTFilteredTargetRecord& t : m_Targets)
-            n += t.sources != 0 ? 1u : 0u;
+        for (const tTTFilteredTargetRecord& t : m_Targets) {
+            const uint32_t status = t.status & 0xFFu;
+            n += t.sources != 0 && status != ETargetStatusLost && status != ETargetStatusCanceled ? 1u : 0u;
+        }
         return n;
     }
     uint16_t ScanNumber() const { return m_Header.scanNumber; }

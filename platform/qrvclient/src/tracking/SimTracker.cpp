@@ -425,10 +425,7 @@ bool tSimTracker::SetOwnVesselNavigation(eSpeedType speedType, uint32_t speed_dm
     std::lock_guard<std::mutex> lock(m_Mutex);
     // Bring the scene to now first: the new motion starts now.
     const double now = m_Radar->World().Clock().Now();
-    if (now > m_SceneTime) {
-        m_Scene.Advance(now - m_SceneTime);
-        m_SceneTime = now;
-    }
+    CatchUp(now);
     tTTNavigation& n = m_Navigation;
     if (magVarType == EMagVarValid) {
         n.magVarType = EMagVarValid;
@@ -460,7 +457,9 @@ bool tSimTracker::SetOwnVesselNavigation(eSpeedType speedType, uint32_t speed_dm
     case EDirectionNone:
         break;
     }
-    m_Scene.SetOwnShipMotion(heading, course, speed_kn);
+    // Own ship is the radar's: every scene of the radar takes the new motion.
+    m_Radar->SetOwnMotion({now, heading, course, speed_kn});
+    CatchUp(now);
     return true;
 }
 
@@ -533,7 +532,7 @@ tTarget tSimTracker::Record(const tTrack& track, const tView* view, uint32_t sta
         r.trueBearing_ddeg = Ddeg(view->bearingTrue_deg);
         // Motion needs two looks at the echo.
         const bool moving = track.scans >= 1;
-        r.course_ddeg = moving ? Ddeg(view->course_deg) : 0;
+        r.course_ddeg = moving && view->speed_mps > 0 ? Ddeg(view->course_deg) : 0;
         r.speed_dmps = moving ? RoundU32(view->speed_mps * 10.0) : 0;
         r.cpa_m = moving ? RoundU32(view->motion.cpa_m) : 0;
         r.tcpa_s = moving ? ClampRound<int32_t>(view->motion.tcpa_s) : 0;
@@ -581,13 +580,19 @@ uint32_t tSimTracker::AcquirePoint(const tPendingAcquire& p, const std::vector<t
     return ETargetAcquireFailed;
 }
 
-void tSimTracker::Revolution(double now)
+void tSimTracker::CatchUp(double now)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_MotionApplied = m_Radar->ApplyOwnMotion(m_Scene, m_SceneTime, m_MotionApplied);
     if (now > m_SceneTime) {
         m_Scene.Advance(now - m_SceneTime);
         m_SceneTime = now;
     }
+}
+
+void tSimTracker::Revolution(double now)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    CatchUp(now);
     ++m_Scan;
     const tRadarState radar = m_Radar->Snapshot();
     const bool transmitting = radar.mode.state == EScannerTransmit;
@@ -720,7 +725,7 @@ void tSimTracker::Revolution(double now)
                     left.push_back(id);
             m_InZone[z] = inside;
 
-            if (zone.autoAcquire && Active(EFeatureTTAutoZoneAcquisition))
+            if (zone.autoAcquire && radar.features[EFeatureTTAutoZoneAcquisition].state == EFeatureActive)
                 for (int id : entered)
                     if (!trackedEchoes.count(id) && m_Tracks.size() < static_cast<std::size_t>(kMaxTrackedTargets))
                         startTrack(views[viewOf[id]], 0, ZoneSource(z));
@@ -746,7 +751,7 @@ void tSimTracker::Revolution(double now)
         }
 
         // Automatic acquisition of dangerous echoes, where the radar offers it.
-        if (Active(EFeatureTTAutoDangerAcquisition))
+        if (radar.features[EFeatureTTAutoDangerAcquisition].state == EFeatureActive)
             for (const tView& v : views)
                 if (v.visible && v.dangerous && !trackedEchoes.count(v.echo->id) &&
                     m_Plots[v.echo->id].seen >= 2 && m_Tracks.size() < static_cast<std::size_t>(kMaxTrackedTargets))
@@ -823,7 +828,7 @@ void tSimTracker::Revolution(double now)
             f.distance_dm = RoundU32(v.range_m * 10.0);
             f.bearing_ddeg = static_cast<uint16_t>(Ddeg(v.bearingTrue_deg));
             f.speed_dmps = moving ? static_cast<uint16_t>(std::min(65535u, RoundU32(v.speed_mps * 10.0))) : 0;
-            f.course_ddeg = moving ? static_cast<uint16_t>(Ddeg(v.course_deg)) : 0;
+            f.course_ddeg = moving && v.speed_mps > 0 ? static_cast<uint16_t>(Ddeg(v.course_deg)) : 0;
             // Most urgent first: dangerous by time to go, interesting by
             // closest approach, then tracked and untracked by range.
             const int rank = (f.flags & ETTFlagDangerous) ? 0 : (f.flags & ETTFlagInteresting) ? 1 : f.sources ? 2 : 3;

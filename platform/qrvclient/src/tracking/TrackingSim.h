@@ -152,8 +152,8 @@ private:
         bool dangerous = false, interesting = false;
     };
 
-    void Run();
     void Revolution(double now);
+    void CatchUp(double now); // the scene to radar time `now`, own-motion changes included
     tView ViewOf(const QRVSim::Echo& echo, const tRadarState& radar) const;
     tTarget Record(const tTrack& track, const tView* view, uint32_t state) const;
     tTTReport StateReport(tTTReportKind kind) const;
@@ -171,6 +171,7 @@ private:
     mutable std::mutex m_Mutex;
     QRVSim::SimScene m_Scene;
     double m_SceneTime = 0;       // radar time the scene has been advanced to
+    std::size_t m_MotionApplied = 0; // own-motion changes of the radar the scene has taken
     tTTSettings m_Settings;
     tTTNavigation m_Navigation;
     std::map<int32_t, tTrack> m_Tracks;   // live tracks by server ID

@@ -19,8 +19,9 @@ eClientError tTrackingSession::Connect(const char* serial, uint32_t instance)
         std::lock_guard<std::mutex> lock(m_ConnectionMutex);
         if (m_Tracker)
             return EBusy;
-        if (world.Scenario().trackingConnectResult != 0)
-            return static_cast<eClientError>(world.Scenario().trackingConnectResult);
+        const int fault = world.Scenario().TrackingConnectResult(serial ? serial : "");
+        if (fault != 0)
+            return static_cast<eClientError>(fault);
         const std::shared_ptr<tSimRadar> radar = serial ? world.FindRadar(serial) : nullptr;
         if (!radar || instance >= static_cast<uint32_t>(radar->Streams()))
             return EUnknownRadar;
