@@ -1,13 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the station in ./run/, which is
-# its working directory and so its data root.
+# Installs what is missing, builds, and starts the station in ./run/ (its
+# working directory and so its data root) against the built-in simulated radar:
+# it connects by itself to SIMR-0001, and once connected this script switches the
+# radar to transmit through the command port, as a supervising program would.
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DSTATION_TESTS=OFF
 
-mkdir -p "$top/run"
-cd "$top/run"
-echo "Starting radarstation in $top/run (data in run/data/radar/)."
-echo "Command port: 50401 (try: nc localhost 50401, then 'get radar.state')."
-exec "$top/build/release/bin/radarstation" "$@"
+run="$top/run"
+data="$run/data/radar/data"
+mkdir -p "$data"
+config="$data/config.txt"
+if [ ! -f "$config" ]; then
+  cat > "$config" <<'CONF'
+[General]
+
+radar_command_port=50401
+
+tolvik_radar=SIMR-0001
+
+tolvik_file_format=rdr,yyyymmdd,hhmmss,rpm,range_m,gain,ftc,sea,rain,scan_no,img_size_px,.png
+
+tolvik_reduced_filesize=512
+
+tolvik_title=Radar Station (simulated radar)
+CONF
+fi
+port="$(sed -n 's/^radar_command_port=\([0-9][0-9]*\)[[:space:]]*$/\1/p' "$config" | head -n 1)"
+port="${port:-50401}"
+
+cd "$run"
+"$top/build/release/bin/radarstation" "$@" &
+station=$!
+trap 'kill "$station" 2>/dev/null || true' INT TERM
+
+# Once the station reports itself connected, ask the radar to transmit.
+ask() { printf '%s\r\n' "$1" | nc -q 1 -w 3 localhost "$port" 2>/dev/null | tail -n 1; }
+for _ in $(seq 1 60); do
+  kill -0 "$station" 2>/dev/null || break
+  if ask 'get radar.state' | grep -q '"health":"OK"'; then
+    echo "run.sh: connected; switching the radar to transmit: $(ask 'set radar.power transmit')"
+    echo "run.sh: captures appear in $run/data/radar/$(date +%Y-%m-%d)/ (one full-size and one reduced PNG per revolution)"
+    echo "run.sh: command port $port (nc localhost $port; 'get radar.state', 'set radar kill' to stop)"
+    break
+  fi
+  sleep 1
+done
+wait "$station"

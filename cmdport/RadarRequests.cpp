@@ -1,13 +1,45 @@
 #include "cmdport/RadarRequests.h"
 
-// Placeholder until the client library's image client lands; nothing publishes
-// an image client yet, so the dispatcher never reaches these.
+#include <QRVClient/tImageClient.h>
+
 namespace RadarRequests {
-void setPower(tImageClient*, bool) {}
-void setTransmit(tImageClient*, bool) {}
-void setRange(tImageClient*, uint32_t) {}
-void setManualGain(tImageClient*, uint8_t) {}
-void setRain(tImageClient*, uint8_t) {}
-void setFTC(tImageClient*, uint8_t) {}
-void setManualSea(tImageClient*, uint8_t) {}
+
+using namespace Vesmar::RadarSDK;
+
+void setPower(tImageClient* client, bool on)
+{
+    client->SetPower(on);
+}
+
+void setTransmit(tImageClient* client, bool on)
+{
+    client->SetTransmit(on);
+}
+
+void setRange(tImageClient* client, uint32_t metres)
+{
+    client->SetRange(metres);
+}
+
+void setManualGain(tImageClient* client, uint8_t level)
+{
+    client->SetGain(EGainManual, level);
+}
+
+void setRain(tImageClient* client, uint8_t level)
+{
+    client->SetRain(level);
+}
+
+void setFTC(tImageClient* client, uint8_t level)
+{
+    client->SetFTC(level);
+}
+
+void setManualSea(tImageClient* client, uint8_t level)
+{
+    // Validity 7: level, mode and offset are all meant.
+    client->SetSeaClutter(EGainManual, level, 0, 7);
+}
+
 } // namespace RadarRequests

@@ -1,13 +1,687 @@
 #include "radarlink/GUIDemo.h"
 
+#include "app/Config.h"
+#include "app/LogFile.h"
+#include "capture/MyImage.h"
+#include "cmdport/tRadarStatus.h"
+#include "display/SpokeReader.h"
+#include "radarlink/tMultiRadar.h"
+#include "radarlink/tScannerInfo.h"
 #include "ui_GUIDemo.h"
 
-GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags), ui(new Ui::GUIDemo)
+#include <QColor>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QTimer>
+
+using namespace Vesmar::RadarSDK;
+
+namespace {
+
+// Compares a new report with the kept copy and replaces the copy when they
+// differ; returns whether it changed.
+template <typename T> bool KeepIfChanged(T& kept, const T& report)
 {
+    if (RecordEquals(kept, report))
+        return false;
+    kept = report;
+    return true;
+}
+
+template <typename T> void Zero(T& record)
+{
+    std::memset(static_cast<void*>(&record), 0, sizeof(T));
+}
+
+} // namespace
+
+GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
+{
+    ClearZoneOverlays(m_ZoneOverlays);
+
+    m_Image = new MyImage(this);
+
+    qRegisterMetaType<const Spoke::t9174Spoke*>("const Vesmar::RadarSDK::Spoke::t9174Spoke*");
+    qRegisterMetaType<tTargetPtr>("tTargetPtr");
+    qRegisterMetaType<tActiveErrorsData::tPtr>("tActiveErrorsData::tPtr");
+    qRegisterMetaType<tTargetTrackingZonesData::tPtr>("tTargetTrackingZonesData::tPtr");
+    qRegisterMetaType<tTTStateInstall>("tTTStateInstall");
+    qRegisterMetaType<tTTFilteredTargets>("tTTFilteredTargets");
+    qRegisterMetaType<tSimulatorReplayListData::tPtr>("tSimulatorReplayListData::tPtr");
+    qRegisterMetaType<tSimulatorReplayStatusData::tPtr>("tSimulatorReplayStatusData::tPtr");
+    qRegisterMetaType<tSRTData::tPtr>("tSRTData::tPtr");
+    qRegisterMetaType<eFeature>("eFeature");
+    qRegisterMetaType<tTransmitSafety>("Vesmar::RadarSDK::tTransmitSafety");
+
+    m_ImageClient = new tImageClient();
+    m_TrackingClient = new tTargetTrackingClient();
+
+    ui = new Ui::GUIDemo;
     ui->setupUi(this);
+
+    m_MultiRadar = new tMultiRadar(ui, this);
+    m_ScannerInfo = new tScannerInfo(ui, this);
+
+    ensureDataDirectories();
+    ensureConfigFile();
+    readAutoConnectSettings(m_AutoConnect, configFilePath());
+    autoConnectTimer = new QTimer(this);
+    connect(autoConnectTimer, &QTimer::timeout, this, &GUIDemo::autoConnectTick);
+    autoConnectTimer->start(1000);
+
+    ConnectSignals(true);
+    connect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged,
+            Qt::DirectConnection);
 }
 
 GUIDemo::~GUIDemo()
 {
+    disconnect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged);
+    ConnectSignals(false);
+
+    RemoveTrackingObservers();
+    m_TrackingClient->Disconnect();
+    m_ImageClient->Disconnect();
+    RemoveImageObservers();
+
+    // Nothing can call the capture any more: every observer is gone.
+    delete m_Image;
+    m_Image = nullptr;
+
+    delete m_ScannerInfo;
+    delete m_MultiRadar;
     delete ui;
+    delete m_TrackingClient;
+    delete m_ImageClient;
+}
+
+void GUIDemo::ConnectSignals(bool on)
+{
+    // Every report signal reaches its slot queued, so each slot runs on the
+    // user-interface thread whichever library thread emitted it.
+    auto link = [this, on](auto signal, auto slot) {
+        if (on)
+            connect(this, signal, this, slot, Qt::QueuedConnection);
+        else
+            disconnect(this, signal, this, slot);
+    };
+    link(&GUIDemo::UpdateMode_signal, &GUIDemo::UpdateMode_slot);
+    link(&GUIDemo::UpdateInstall_signal, &GUIDemo::UpdateInstall_slot);
+    link(&GUIDemo::UpdateProperties_signal, &GUIDemo::UpdateProperties_slot);
+    link(&GUIDemo::UpdateSetup_signal, &GUIDemo::UpdateSetup_slot);
+    link(&GUIDemo::UpdateSetupExtended_signal, &GUIDemo::UpdateSetupExtended_slot);
+    link(&GUIDemo::UpdateAdvancedState_signal, &GUIDemo::UpdateAdvancedState_slot);
+    link(&GUIDemo::SimulatorReplayList_signal, &GUIDemo::SimulatorReplayList_slot);
+    link(&GUIDemo::SimulatorReplayStatus_signal, &GUIDemo::SimulatorReplayStatus_slot);
+    link(&GUIDemo::UpdateGuardZoneAlarm_signal, &GUIDemo::UpdateGuardZoneAlarm_slot);
+    link(&GUIDemo::UpdateRadarError_signal, &GUIDemo::UpdateRadarError_slot);
+    link(&GUIDemo::UpdateActiveErrors_signal, &GUIDemo::UpdateActiveErrors_slot);
+    link(&GUIDemo::UpdateFeature_signal, &GUIDemo::UpdateFeature_slot);
+    link(&GUIDemo::UpdateTrackingZonesEnabled_signal, &GUIDemo::UpdateTrackingZonesEnabled_slot);
+    link(&GUIDemo::UpdateFilteredTargetsEnabled_signal, &GUIDemo::UpdateFilteredTargetsEnabled_slot);
+    link(&GUIDemo::UpdateTrackingZones_signal, &GUIDemo::UpdateTrackingZones_slot);
+    link(&GUIDemo::UpdateFilteredTargets_signal, &GUIDemo::UpdateFilteredTargets_slot);
+    link(&GUIDemo::UpdatePerformanceMonitorState_signal, &GUIDemo::UpdatePerformanceMonitorState_slot);
+    link(&GUIDemo::UpdateSafetyFlags_signal, &GUIDemo::UpdateSafetyFlags_slot);
+    link(&GUIDemo::UpdateAntennaConfiguration_signal, &GUIDemo::UpdateAntennaConfiguration_slot);
+    link(&GUIDemo::UpdatePositionConfiguration_signal, &GUIDemo::UpdatePositionConfiguration_slot);
+    link(&GUIDemo::UpdatePulseConfiguration_signal, &GUIDemo::UpdatePulseConfiguration_slot);
+    link(&GUIDemo::UpdateBlankingConfiguration_signal, &GUIDemo::UpdateBlankingConfiguration_slot);
+    link(&GUIDemo::UpdateHSCraftConfiguration_signal, &GUIDemo::UpdateHSCraftConfiguration_slot);
+    link(&GUIDemo::UpdateLedConfiguration_signal, &GUIDemo::UpdateLedConfiguration_slot);
+    link(&GUIDemo::UpdateSRTConfiguration_signal, &GUIDemo::UpdateSRTConfiguration_slot);
+    link(&GUIDemo::UpdateTargetAlarmSetup_signal, &GUIDemo::UpdateTargetAlarmSetup_slot);
+    link(&GUIDemo::UpdateTargetProperties_signal, &GUIDemo::UpdateTargetProperties_slot);
+    link(&GUIDemo::UpdateTargetTarget_signal, &GUIDemo::UpdateTargetTarget_slot);
+}
+
+// ---------------------------------------------------------------------------
+// Library callbacks: compare, copy, emit. Never a widget here.
+
+void GUIDemo::UpdateMode(const tMode* mode)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_Mode, *mode))
+        emit UpdateMode_signal();
+}
+
+void GUIDemo::UpdateSetup(const tSetup* setup)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_Setup, *setup) || m_ForceSetup) {
+        m_ForceSetup = false;
+        emit UpdateSetup_signal();
+    }
+}
+
+void GUIDemo::UpdateSetupExtended(const tSetupExtended* setup, int32_t level)
+{
+    QMutexLocker locker(&m_ReportLock);
+    const bool recordChanged = KeepIfChanged(m_SetupExtended, *setup);
+    const bool levelChanged = level != m_SetupExtendedLevel;
+    m_SetupExtendedLevel = level;
+    if (recordChanged || levelChanged)
+        emit UpdateSetupExtended_signal();
+}
+
+void GUIDemo::UpdateProperties(const tProperties* properties)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_Properties, *properties))
+        emit UpdateProperties_signal();
+}
+
+void GUIDemo::UpdateLedConfiguration(uint8_t level)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (level != m_LedLevel) {
+        m_LedLevel = level;
+        emit UpdateLedConfiguration_signal();
+    }
+}
+
+void GUIDemo::UpdateGuardZoneAlarm(const tGuardZoneAlarm* alarm)
+{
+    const unsigned zone = alarm->zone;
+    if (zone > 1)
+        return;
+    QMutexLocker locker(&m_ReportLock);
+    m_GuardZoneAlarm[zone] = *alarm;
+    emit UpdateGuardZoneAlarm_signal(zone);
+}
+
+void GUIDemo::UpdateRadarError(const tRadarError* error)
+{
+    QMutexLocker locker(&m_ReportLock);
+    m_RadarError = *error;
+    emit UpdateRadarError_signal();
+}
+
+void GUIDemo::UpdateActiveErrors(uint8_t count, const uint32_t* errorTypes)
+{
+    tActiveErrorsData::tPtr data(new tActiveErrorsData);
+    for (unsigned i = 0; i < count; ++i)
+        data->errorTypes.append(errorTypes[i]);
+    emit UpdateActiveErrors_signal(data);
+}
+
+void GUIDemo::UpdateAdvancedState(const tAdvancedState* state)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_AdvancedState, *state) || m_ForceAdvancedState) {
+        m_ForceAdvancedState = false;
+        emit UpdateAdvancedState_signal();
+    }
+}
+
+void GUIDemo::UpdateReplayList(uint32_t count, const tReplayListEntry* entries)
+{
+    tSimulatorReplayListData::tPtr data(new tSimulatorReplayListData);
+    for (uint32_t i = 0; i < count; ++i) {
+        tSimulatorReplayListData::tEntry entry;
+        entry.name = QString::fromUtf8(entries[i].name, int(qstrnlen(entries[i].name, kReplayNameBytes)));
+        entry.size_kB = entries[i].size_kB;
+        entry.duration_s = entries[i].duration_s;
+        entry.revolutions = entries[i].revolutions;
+        data->entries.append(entry);
+    }
+    emit SimulatorReplayList_signal(data);
+}
+
+void GUIDemo::UpdateReplayStatus(const tReplayStatus* status)
+{
+    tSimulatorReplayStatusData::tPtr data(new tSimulatorReplayStatusData);
+    data->name = QString::fromUtf8(status->name, int(qstrnlen(status->name, kReplayNameBytes)));
+    data->state = status->state;
+    data->progress = status->progress;
+    emit SimulatorReplayStatus_signal(data);
+}
+
+void GUIDemo::UpdatePerformanceMonitorState(const tPerformanceMonitorState* state)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_PerformanceMonitorState, *state))
+        emit UpdatePerformanceMonitorState_signal();
+}
+
+void GUIDemo::UpdateSafetyFlags(tTransmitSafety flags)
+{
+    emit UpdateSafetyFlags_signal(flags);
+}
+
+void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
+{
+    // A spoke of fewer than two samples has no cell size: the last good value
+    // stays, and the spoke still reaches the pictures and the capture.
+    bool valid = false;
+    const uint32_t cell = SpokeReader::cellSize_mm(*spoke, &valid);
+    if (valid)
+        m_PixelCellSize_mm.store(cell);
+    m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
+}
+
+void GUIDemo::UpdateAntennaConfiguration(const tAntennaConfiguration* configuration)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_AntennaConfiguration, *configuration))
+        emit UpdateAntennaConfiguration_signal();
+}
+
+void GUIDemo::UpdatePositionConfiguration(const tPositionConfiguration* configuration)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_PositionConfiguration, *configuration))
+        emit UpdatePositionConfiguration_signal();
+}
+
+void GUIDemo::UpdatePulseConfiguration(const tPulseConfiguration* configuration)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_PulseConfiguration, *configuration))
+        emit UpdatePulseConfiguration_signal();
+}
+
+void GUIDemo::UpdateBlankingConfiguration(uint8_t count, const tBlankingSector* sectors)
+{
+    QMutexLocker locker(&m_ReportLock);
+    bool changed = m_BlankingSectors.size() != int(count);
+    for (int i = 0; !changed && i < int(count); ++i)
+        changed = !RecordEquals(m_BlankingSectors[i], sectors[i]);
+    if (!changed)
+        return;
+    m_BlankingSectors.resize(count);
+    for (int i = 0; i < int(count); ++i)
+        m_BlankingSectors[i] = sectors[i];
+    emit UpdateBlankingConfiguration_signal();
+}
+
+void GUIDemo::UpdateHSCraftConfiguration(const tHSCraftConfiguration* configuration)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_HSCraftConfiguration, *configuration))
+        emit UpdateHSCraftConfiguration_signal();
+}
+
+void GUIDemo::UpdateSRTConfiguration(uint32_t value)
+{
+    tSRTData::tPtr data(new tSRTData);
+    data->value = value;
+    emit UpdateSRTConfiguration_signal(data);
+}
+
+void GUIDemo::UpdateFeature(eFeature feature)
+{
+    emit UpdateFeature_signal(feature);
+}
+
+void GUIDemo::UpdateTarget(const tTarget* target)
+{
+    emit UpdateTargetTarget_signal(tTargetPtr(new tTarget(*target)));
+}
+
+void GUIDemo::UpdateInstall(const tTTStateInstall* install)
+{
+    emit UpdateInstall_signal(*install);
+}
+
+void GUIDemo::UpdateAlarmSetup(const tTTAlarmSetup* setup)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_AlarmSetup, *setup) || m_ForceAlarmSetup) {
+        m_ForceAlarmSetup = false;
+        emit UpdateTargetAlarmSetup_signal();
+    }
+}
+
+void GUIDemo::UpdateTargetProperties(const tTTTargetProperties* properties)
+{
+    QMutexLocker locker(&m_ReportLock);
+    if (KeepIfChanged(m_TargetProperties, *properties) || m_ForceTargetProperties) {
+        m_ForceTargetProperties = false;
+        emit UpdateTargetProperties_signal();
+    }
+}
+
+void GUIDemo::UpdateAlarmState(const tTTAlarmState*)
+{
+    // The station shows alarms from the targets themselves; this report has no reader.
+}
+
+void GUIDemo::UpdateTrackingZonesEnabled(bool enabled)
+{
+    emit UpdateTrackingZonesEnabled_signal(enabled ? 1u : 0u);
+}
+
+void GUIDemo::UpdateFilteredTargetsEnabled(bool enabled)
+{
+    emit UpdateFilteredTargetsEnabled_signal(enabled ? 1u : 0u);
+}
+
+void GUIDemo::UpdateTrackingZones(uint8_t count, const tTTrackingZone* zones)
+{
+    tTargetTrackingZonesData::tPtr data(new tTargetTrackingZonesData);
+    for (unsigned i = 0; i < count; ++i)
+        data->zones.append(zones[i]);
+    emit UpdateTrackingZones_signal(data);
+}
+
+void GUIDemo::UpdateFilteredTargets(const tTTFilteredTargets& targets)
+{
+    emit UpdateFilteredTargets_signal(targets);
+}
+
+// ---------------------------------------------------------------------------
+// Slots, on the user-interface thread: take a copy under the lock, then hand
+// it on without the lock.
+
+void GUIDemo::UpdateMode_slot()
+{
+    tMode mode;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        mode = m_Mode;
+    }
+    m_ScannerInfo->UpdateMode(mode);
+
+    int power = 0;
+    switch (mode.state) {
+    case 1: power = 2; break;
+    case 2: power = 3; break;
+    case 3:
+    case 5: power = 1; break;
+    default: power = 0; break;
+    }
+    QMutexLocker locker(&tRadarStatus::lock());
+    tRadarStatus::instance().power = power;
+    tRadarStatus::instance().transmit = mode.state == 2 ? 1 : 0;
+}
+
+void GUIDemo::UpdateInstall_slot(const tTTStateInstall&) {}
+
+void GUIDemo::UpdateProperties_slot()
+{
+    tProperties properties;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        properties = m_Properties;
+    }
+    m_ScannerInfo->UpdateProperties(properties);
+}
+
+void GUIDemo::UpdateSetup_slot()
+{
+    tSetup setup;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        setup = m_Setup;
+    }
+    m_ScannerInfo->UpdateSetup(setup);
+
+    QMutexLocker locker(&tRadarStatus::lock());
+    tRadarStatus& status = tRadarStatus::instance();
+    status.range = int(setup.range_dm / 10);
+    status.gain = (setup.gainLevel * 100 + 127) / 255;
+    status.rain = (setup.rainLevel * 100 + 127) / 255;
+    status.ftc = (setup.ftcLevel * 100 + 127) / 255;
+}
+
+void GUIDemo::UpdateSetupExtended_slot()
+{
+    tSetupExtended setup;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        setup = m_SetupExtended;
+    }
+    QMutexLocker locker(&tRadarStatus::lock());
+    tRadarStatus::instance().sea = setup.seaLevel;
+    tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
+}
+
+void GUIDemo::UpdateAdvancedState_slot()
+{
+    QMutexLocker locker(&tRadarStatus::lock());
+    tRadarStatus::instance().ftc = 0;
+}
+
+void GUIDemo::SimulatorReplayList_slot(tSimulatorReplayListData::tPtr) {}
+void GUIDemo::SimulatorReplayStatus_slot(tSimulatorReplayStatusData::tPtr) {}
+void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned) {}
+
+void GUIDemo::UpdateRadarError_slot()
+{
+    tRadarError error;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        error = m_RadarError;
+    }
+    m_ScannerInfo->UpdateRadarError(error);
+}
+
+void GUIDemo::UpdateActiveErrors_slot(tActiveErrorsData::tPtr) {}
+void GUIDemo::UpdateFeature_slot(eFeature) {}
+void GUIDemo::UpdateTrackingZonesEnabled_slot(unsigned) {}
+void GUIDemo::UpdateFilteredTargetsEnabled_slot(unsigned) {}
+void GUIDemo::UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr) {}
+void GUIDemo::UpdateFilteredTargets_slot(const tTTFilteredTargets&) {}
+void GUIDemo::UpdatePerformanceMonitorState_slot() {}
+
+QColor GUIDemo::SafetyColour(uint8_t flags)
+{
+    if (flags & 0x01)
+        return QColor(Qt::gray);
+    if (flags & 0x06)
+        return QColor(Qt::red);
+    if (flags & 0x08)
+        return QColor(255, 165, 0);
+    if (flags & 0x10)
+        return QColor(Qt::yellow);
+    if (flags)
+        return QColor(Qt::gray);
+    return QColor(Qt::green);
+}
+
+void GUIDemo::SetTransmitColour(const QColor& colour)
+{
+    ui->checkScannerTransmit->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; }").arg(colour.name()));
+}
+
+void GUIDemo::UpdateSafetyFlags_slot(tTransmitSafety flags)
+{
+    SetTransmitColour(SafetyColour(flags.flags));
+}
+
+void GUIDemo::UpdateAntennaConfiguration_slot() {}
+void GUIDemo::UpdatePositionConfiguration_slot() {}
+void GUIDemo::UpdatePulseConfiguration_slot() {}
+void GUIDemo::UpdateBlankingConfiguration_slot() {}
+void GUIDemo::UpdateHSCraftConfiguration_slot() {}
+void GUIDemo::UpdateLedConfiguration_slot() {}
+void GUIDemo::UpdateSRTConfiguration_slot(tSRTData::tPtr) {}
+
+void GUIDemo::TargetAcquire(double sample, double degrees)
+{
+    const uint32_t cell = m_PixelCellSize_mm.load();
+    if (cell == 0)
+        return;
+    const auto range_m = uint32_t(cell * sample / 1000.0 + 0.5);
+    const auto bearing = uint16_t(int(degrees + 0.5));
+    m_TrackingClient->Acquire(0, range_m, bearing, eBearingReference(0));
+}
+
+void GUIDemo::UpdateTargetAlarmSetup_slot() {}
+void GUIDemo::UpdateTargetProperties_slot() {}
+void GUIDemo::UpdateTargetTarget_slot(tTargetPtr) {}
+
+// ---------------------------------------------------------------------------
+// Connection.
+
+QString GUIDemo::ClientErrorName(int32_t result)
+{
+    switch (result) {
+    case 0: return QStringLiteral("EOK");
+    case -2: return QStringLiteral("EPending");
+    case -3: return QStringLiteral("ETimedOut");
+    case -4: return QStringLiteral("EBusy");
+    case -9: return QStringLiteral("ENotRunning");
+    case -10: return QStringLiteral("EUnknownRadar");
+    case -11: return QStringLiteral("ENonStdAddress");
+    case -12: return QStringLiteral("ECommsFailure");
+    case -13: return QStringLiteral("EThreadCreation");
+    case -14: return QStringLiteral("EBadParameter");
+    case -15: return QStringLiteral("EUnused");
+    default: return QString::number(result);
+    }
+}
+
+void GUIDemo::MultiRadar_ConnectChanged(bool connect)
+{
+    if (connect)
+        Connect();
+    else
+        Disconnect();
+}
+
+void GUIDemo::RemoveImageObservers()
+{
+    m_ImageClient->RemoveStateObserver(this);
+    m_ImageClient->RemoveSpokeObserver(this);
+    m_ImageClient->RemoveInstallationObserver(this);
+    m_ImageClient->GetFeatureManager().RemoveObserver(this);
+}
+
+void GUIDemo::RemoveTrackingObservers()
+{
+    m_TrackingClient->RemoveStateObserver(this);
+    m_TrackingClient->RemoveTargetTrackingObserver(this);
+}
+
+void GUIDemo::Connect()
+{
+    SetTransmitColour(QColor(Qt::gray));
+    const QString serial = m_MultiRadar->SelectedSerial();
+    const unsigned instance = m_MultiRadar->SelectedInstance();
+    const QByteArray serialUtf8 = serial.toUtf8();
+
+    m_ImageClient->AddStateObserver(this);
+    m_ImageClient->AddSpokeObserver(this);
+    m_ImageClient->AddInstallationObserver(this);
+    m_ImageClient->GetFeatureManager().AddObserver(this);
+    {
+        QMutexLocker locker(&m_ReportLock);
+        m_ForceSetup = true;
+        m_ForceAdvancedState = true;
+    }
+    const int32_t imageResult = m_ImageClient->Connect(serialUtf8.constData(), instance);
+
+    m_TrackingClient->AddStateObserver(this);
+    m_TrackingClient->AddTargetTrackingObserver(this);
+    {
+        QMutexLocker locker(&m_ReportLock);
+        m_ForceAlarmSetup = true;
+        m_ForceTargetProperties = true;
+    }
+    const int32_t trackingResult = m_TrackingClient->Connect(serialUtf8.constData(), instance);
+
+    if (imageResult == EOK && trackingResult == EOK) {
+        ClearZoneOverlays(m_ZoneOverlays);
+        {
+            QMutexLocker locker(&tRadarStatus::lock());
+            tRadarStatus& status = tRadarStatus::instance();
+            status.power = 1;
+            status.transmit = 0;
+            status.kick = 0;
+            status.rpm = 35;
+            status.health = true;
+            status.serial = serial;
+        }
+        m_ScannerInfo->SetClient(m_ImageClient);
+        m_ImageClient->QueryAll();
+        return;
+    }
+
+    if (imageResult == EOK) {
+        m_ImageClient->Disconnect();
+        RemoveImageObservers();
+    }
+    if (trackingResult == EOK) {
+        RemoveTrackingObservers();
+        m_TrackingClient->Disconnect();
+    }
+
+    QString phrase;
+    QString detail;
+    if (imageResult != EOK && trackingResult != EOK) {
+        phrase = QStringLiteral("Image and Target-Tracking Clients");
+        detail = QStringLiteral("errors ") + ClientErrorName(imageResult) + QStringLiteral(" and ")
+                 + ClientErrorName(trackingResult) + QStringLiteral(" resp");
+    } else if (imageResult != EOK) {
+        phrase = QStringLiteral("Image Client");
+        detail = QStringLiteral("error ") + ClientErrorName(imageResult);
+    } else {
+        phrase = QStringLiteral("Target-Tracking Client");
+        detail = QStringLiteral("error ") + ClientErrorName(trackingResult);
+    }
+    const QString text = QStringLiteral("Initialisation of ") + phrase + QStringLiteral(" for Radar ")
+                         + QLatin1Char('"') + m_MultiRadar->SelectedText() + QLatin1Char('"')
+                         + QStringLiteral(" failed with ") + detail;
+    QMessageBox::critical(this, QStringLiteral("Error"), text, QMessageBox::Ok);
+    m_MultiRadar->SetConnectChecked(false);
+}
+
+void GUIDemo::Disconnect()
+{
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus& status = tRadarStatus::instance();
+        status.power = 0;
+        status.transmit = 0;
+        status.kick = 0;
+        status.rpm = 0;
+        status.health = false;
+        status.serial.clear();
+    }
+    RemoveTrackingObservers();
+    m_TrackingClient->Disconnect();
+    m_ImageClient->Disconnect();
+    RemoveImageObservers();
+
+    m_ScannerInfo->ClearClient();
+
+    {
+        QMutexLocker locker(&m_ReportLock);
+        Zero(m_Mode);
+        Zero(m_Setup);
+        Zero(m_SetupExtended);
+        Zero(m_Properties);
+        Zero(m_AdvancedState);
+        Zero(m_GuardZoneAlarm[0]);
+        Zero(m_GuardZoneAlarm[1]);
+        Zero(m_RadarError);
+        Zero(m_PerformanceMonitorState);
+        Zero(m_AlarmSetup);
+        Zero(m_TargetProperties);
+        m_BlankingSectors.clear();
+        m_SetupExtendedLevel = 0;
+    }
+    SetTransmitColour(QColor(Qt::gray));
+}
+
+void GUIDemo::autoConnectTick()
+{
+    if (m_AutoConnect.configuredSerial.isEmpty()) {
+        logLine(QStringLiteral("[AUTO]   Config invalid, skip"), true);
+        return;
+    }
+    const QString selected = m_MultiRadar->SelectedSerial();
+    if (selected.isEmpty()) {
+        logLine(QStringLiteral("[AUTO]   waiting radar..."), true);
+        return;
+    }
+    logLine(QStringLiteral("[AUTO]   detected radar = ") + selected, true);
+    if (selected == m_AutoConnect.configuredSerial) {
+        autoConnectTimer->stop();
+        MultiRadar_ConnectChanged(true);
+        return;
+    }
+    logLine(QStringLiteral("[AUTO]   Radar mismatch \u2192 skip"), true);
 }

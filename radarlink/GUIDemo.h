@@ -1,17 +1,211 @@
-// The station's main window.
+// The station's main window and the one observer of the radar's data. Library
+// callbacks run on the library's threads: each keeps a copy of its report under
+// the report lock and emits a queued signal; the slot runs on the user-interface
+// thread and hands a copy to the panels and tabs. Spokes are the exception:
+// they go on at once, on the library thread, to the pictures and the capture.
 #pragma once
 
-#include <QMainWindow>
+#include "app/AutoConnectSettings.h"
+#include "radarlink/tReportData.h"
+#include "radarlink/tZoneOverlay.h"
 
+#include <QRVClient/QRVClient.h>
+
+#include <QMainWindow>
+#include <QMutex>
+#include <QVector>
+
+#include <atomic>
+
+class QTimer;
+class MyImage;
+class tMultiRadar;
+class tScannerInfo;
 namespace Ui { class GUIDemo; }
 
-class GUIDemo : public QMainWindow
+class GUIDemo : public QMainWindow,
+                public Vesmar::RadarSDK::iImageClientStateObserver,
+                public Vesmar::RadarSDK::iImageClientSpokeObserver,
+                public Vesmar::RadarSDK::iImageClientInstallationObserver,
+                public Vesmar::RadarSDK::iFeatureObserver,
+                public Vesmar::RadarSDK::iTargetTrackingObserver,
+                public Vesmar::RadarSDK::iTargetTrackingStateObserver
 {
     Q_OBJECT
 public:
     explicit GUIDemo(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~GUIDemo() override;
 
+    // Image client state observer (library threads).
+    void UpdateMode(const Vesmar::RadarSDK::tMode* mode) override;
+    void UpdateSetup(const Vesmar::RadarSDK::tSetup* setup) override;
+    void UpdateSetupExtended(const Vesmar::RadarSDK::tSetupExtended* setup, int32_t level) override;
+    void UpdateProperties(const Vesmar::RadarSDK::tProperties* properties) override;
+    void UpdateLedConfiguration(uint8_t level) override;
+    void UpdateGuardZoneAlarm(const Vesmar::RadarSDK::tGuardZoneAlarm* alarm) override;
+    void UpdateRadarError(const Vesmar::RadarSDK::tRadarError* error) override;
+    void UpdateActiveErrors(uint8_t count, const uint32_t* errorTypes) override;
+    void UpdateAdvancedState(const Vesmar::RadarSDK::tAdvancedState* state) override;
+    void UpdateReplayList(uint32_t count, const Vesmar::RadarSDK::tReplayListEntry* entries) override;
+    void UpdateReplayStatus(const Vesmar::RadarSDK::tReplayStatus* status) override;
+    void UpdatePerformanceMonitorState(const Vesmar::RadarSDK::tPerformanceMonitorState* state) override;
+    void UpdateSafetyFlags(Vesmar::RadarSDK::tTransmitSafety flags) override;
+    // Spoke observer.
+    void UpdateSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
+    // Installation observer.
+    void UpdateAntennaConfiguration(const Vesmar::RadarSDK::tAntennaConfiguration* configuration) override;
+    void UpdatePositionConfiguration(const Vesmar::RadarSDK::tPositionConfiguration* configuration) override;
+    void UpdatePulseConfiguration(const Vesmar::RadarSDK::tPulseConfiguration* configuration) override;
+    void UpdateBlankingConfiguration(uint8_t count, const Vesmar::RadarSDK::tBlankingSector* sectors) override;
+    void UpdateHSCraftConfiguration(const Vesmar::RadarSDK::tHSCraftConfiguration* configuration) override;
+    void UpdateSRTConfiguration(uint32_t value) override;
+    // Feature observer.
+    void UpdateFeature(Vesmar::RadarSDK::eFeature feature) override;
+    // Target tracking observers.
+    void UpdateTarget(const Vesmar::RadarSDK::tTarget* target) override;
+    void UpdateInstall(const Vesmar::RadarSDK::tTTStateInstall* install) override;
+    void UpdateAlarmSetup(const Vesmar::RadarSDK::tTTAlarmSetup* setup) override;
+    void UpdateTargetProperties(const Vesmar::RadarSDK::tTTTargetProperties* properties) override;
+    void UpdateAlarmState(const Vesmar::RadarSDK::tTTAlarmState* state) override;
+    void UpdateTrackingZonesEnabled(bool enabled) override;
+    void UpdateFilteredTargetsEnabled(bool enabled) override;
+    void UpdateTrackingZones(uint8_t count, const Vesmar::RadarSDK::tTTrackingZone* zones) override;
+    void UpdateFilteredTargets(const Vesmar::RadarSDK::tTTFilteredTargets& targets) override;
+
+    // What the panels and tests look at.
+    tMultiRadar* MultiRadar() const { return m_MultiRadar; }
+    tScannerInfo* ScannerInfo() const { return m_ScannerInfo; }
+    Ui::GUIDemo* Form() const { return ui; }
+    const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
+    const tAutoConnectSettings& AutoConnect() const { return m_AutoConnect; }
+    uint32_t PixelCellSize_mm() const { return m_PixelCellSize_mm.load(); }
+    Vesmar::RadarSDK::tImageClient* ImageClient() const { return m_ImageClient; }
+    Vesmar::RadarSDK::tTargetTrackingClient* TrackingClient() const { return m_TrackingClient; }
+
+    // Name of a connection result as the error message shows it.
+    static QString ClientErrorName(int32_t result);
+    // Style colour of the Transmit box for a set of safety flags.
+    static QColor SafetyColour(uint8_t flags);
+
+signals:
+    void UpdateMode_signal();
+    void UpdateInstall_signal(const Vesmar::RadarSDK::tTTStateInstall&);
+    void UpdateProperties_signal();
+    void UpdateSetup_signal();
+    void UpdateSetupExtended_signal();
+    void UpdateAdvancedState_signal();
+    void SimulatorReplayList_signal(tSimulatorReplayListData::tPtr);
+    void SimulatorReplayStatus_signal(tSimulatorReplayStatusData::tPtr);
+    void UpdateGuardZoneAlarm_signal(unsigned zone);
+    void UpdateRadarError_signal();
+    void UpdateActiveErrors_signal(tActiveErrorsData::tPtr);
+    void UpdateFeature_signal(Vesmar::RadarSDK::eFeature);
+    void UpdateTrackingZonesEnabled_signal(unsigned enabled);
+    void UpdateFilteredTargetsEnabled_signal(unsigned enabled);
+    void UpdateTrackingZones_signal(tTargetTrackingZonesData::tPtr);
+    void UpdateFilteredTargets_signal(const Vesmar::RadarSDK::tTTFilteredTargets&);
+    void UpdatePerformanceMonitorState_signal();
+    void UpdateSafetyFlags_signal(Vesmar::RadarSDK::tTransmitSafety);
+    void UpdateAntennaConfiguration_signal();
+    void UpdatePositionConfiguration_signal();
+    void UpdatePulseConfiguration_signal();
+    void UpdateBlankingConfiguration_signal();
+    void UpdateHSCraftConfiguration_signal();
+    void UpdateLedConfiguration_signal();
+    void UpdateSRTConfiguration_signal(tSRTData::tPtr);
+    void UpdateTargetAlarmSetup_signal();
+    void UpdateTargetProperties_signal();
+    void UpdateTargetTarget_signal(tTargetPtr);
+
+public slots:
+    // The connect and disconnect entry point, for the Connect button and the
+    // automatic connection.
+    void MultiRadar_ConnectChanged(bool connect);
+    // A click "Acquire Target" on a picture: sample index and bearing in degrees.
+    void TargetAcquire(double sample, double degrees);
+
+private slots:
+    void UpdateMode_slot();
+    void UpdateInstall_slot(const Vesmar::RadarSDK::tTTStateInstall& install);
+    void UpdateProperties_slot();
+    void UpdateSetup_slot();
+    void UpdateSetupExtended_slot();
+    void UpdateAdvancedState_slot();
+    void SimulatorReplayList_slot(tSimulatorReplayListData::tPtr list);
+    void SimulatorReplayStatus_slot(tSimulatorReplayStatusData::tPtr status);
+    void UpdateGuardZoneAlarm_slot(unsigned zone);
+    void UpdateRadarError_slot();
+    void UpdateActiveErrors_slot(tActiveErrorsData::tPtr errors);
+    void UpdateFeature_slot(Vesmar::RadarSDK::eFeature feature);
+    void UpdateTrackingZonesEnabled_slot(unsigned enabled);
+    void UpdateFilteredTargetsEnabled_slot(unsigned enabled);
+    void UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr zones);
+    void UpdateFilteredTargets_slot(const Vesmar::RadarSDK::tTTFilteredTargets& targets);
+    void UpdatePerformanceMonitorState_slot();
+    void UpdateSafetyFlags_slot(Vesmar::RadarSDK::tTransmitSafety flags);
+    void UpdateAntennaConfiguration_slot();
+    void UpdatePositionConfiguration_slot();
+    void UpdatePulseConfiguration_slot();
+    void UpdateBlankingConfiguration_slot();
+    void UpdateHSCraftConfiguration_slot();
+    void UpdateLedConfiguration_slot();
+    void UpdateSRTConfiguration_slot(tSRTData::tPtr srt);
+    void UpdateTargetAlarmSetup_slot();
+    void UpdateTargetProperties_slot();
+    void UpdateTargetTarget_slot(tTargetPtr target);
+    void autoConnectTick();
+
 private:
-    Ui::GUIDemo* ui;
+    void ConnectSignals(bool connect);
+    void Connect();
+    void Disconnect();
+    void SetTransmitColour(const QColor& colour);
+    void RemoveImageObservers();
+    void RemoveTrackingObservers();
+
+    Vesmar::RadarSDK::tImageClient* m_ImageClient = nullptr;
+
+    // Kept copies of the last reports; guarded by m_ReportLock.
+    Vesmar::RadarSDK::tMode m_Mode{};
+    Vesmar::RadarSDK::tSetup m_Setup{};
+    Vesmar::RadarSDK::tSetupExtended m_SetupExtended{};
+    Vesmar::RadarSDK::tProperties m_Properties{};
+    Vesmar::RadarSDK::tAdvancedState m_AdvancedState{};
+    Vesmar::RadarSDK::tGuardZoneAlarm m_GuardZoneAlarm[2]{};
+    Vesmar::RadarSDK::tRadarError m_RadarError{};
+    Vesmar::RadarSDK::tPerformanceMonitorState m_PerformanceMonitorState{};
+    Vesmar::RadarSDK::tAntennaConfiguration m_AntennaConfiguration{};
+    Vesmar::RadarSDK::tPositionConfiguration m_PositionConfiguration{};
+    Vesmar::RadarSDK::tPulseConfiguration m_PulseConfiguration{};
+    QVector<Vesmar::RadarSDK::tBlankingSector> m_BlankingSectors;
+    Vesmar::RadarSDK::tHSCraftConfiguration m_HSCraftConfiguration{};
+    uint8_t m_LedLevel = 0;
+    int32_t m_SetupExtendedLevel = 0;
+
+    std::atomic<uint32_t> m_PixelCellSize_mm{0};
+
+    bool m_ForceSetup = false;
+    bool m_ForceAdvancedState = false;
+
+    Vesmar::RadarSDK::tTargetTrackingClient* m_TrackingClient = nullptr;
+    Vesmar::RadarSDK::tTTAlarmSetup m_AlarmSetup{};
+    Vesmar::RadarSDK::tTTTargetProperties m_TargetProperties{};
+    bool m_ForceAlarmSetup = false;
+    bool m_ForceTargetProperties = false;
+
+    tMultiRadar* m_MultiRadar = nullptr;
+    tScannerInfo* m_ScannerInfo = nullptr;
+
+    Ui::GUIDemo* ui = nullptr;
+
+    tZoneOverlayTable m_ZoneOverlays{};
+
+    MyImage* m_Image = nullptr;
+
+    tAutoConnectSettings m_AutoConnect;
+    QTimer* autoConnectTimer = nullptr;
+
+    // Serialises the kept copies and force flags between the library's
+    // callbacks and the slots.
+    mutable QMutex m_ReportLock;
 };

@@ -253,9 +253,10 @@ void tSimRadar::Tick(double now)
         if (s.mode.state == EScannerWarmingUp) {
             const double left = s.warmupEnd - now;
             if (left <= 0) {
-                s.mode.state = EScannerStandby;
+                s.mode.state = s.transmitPending ? EScannerTransmit : EScannerStandby;
+                s.transmitPending = false;
                 s.mode.warmupCountdown = 0;
-                s.poweredState = EScannerStandby;
+                s.poweredState = s.mode.state;
             } else {
                 s.mode.warmupCountdown = static_cast<uint32_t>(std::ceil(left));
             }
@@ -373,6 +374,7 @@ bool tSimRadar::SetPower(bool on)
                 s.mode.state = EScannerOff;
                 s.mode.warmupCountdown = 0;
                 s.poweredState = EScannerOff;
+                s.transmitPending = false;
             } else if (s.mode.state == EScannerOff) {
                 s.props.cycleCount++;
                 if (m_Warmup_s <= 0) {
@@ -395,6 +397,8 @@ bool tSimRadar::SetTransmit(bool on)
 {
     return Change(
         [&](tRadarState& s) {
+            if (s.mode.state == EScannerWarmingUp)
+                s.transmitPending = on;
             if (on && s.mode.state == EScannerStandby)
                 s.mode.state = EScannerTransmit;
             else if (!on && s.mode.state == EScannerTransmit)

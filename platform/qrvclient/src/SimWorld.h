@@ -169,6 +169,9 @@ struct tRadarState
     tReplayStatus replay{};
     uint16_t rpmSet = 24;
     double warmupEnd = 0;
+    // Transmit asked for while warming up: taken up when the radar is ready,
+    // so "power on, transmit" in one breath ends transmitting.
+    bool transmitPending = false;
     double lastKick = 0;
     double replayStart = 0;    // radar time the replay (re)started playing
     double replayElapsed = 0;  // replay seconds played before replayStart

@@ -166,6 +166,35 @@ TEST(Radar, WarmsUpWithACountdownThenStandbyTransmitAndOff)
     EXPECT_FALSE(rec.Locked([&] { return rec.callerThreadSeen; })) << "no report on the requesting thread";
 }
 
+TEST(Radar, TransmitAskedForWhileWarmingUpStartsOnceWarm)
+{
+    tRecorder rec;
+    tConnected c(rec, "SIMR-0001");
+    ASSERT_EQ(c.result, EOK);
+    c.client.SetPower(false);
+    ASSERT_TRUE(rec.WaitFor([&] { return !rec.modes.empty() && rec.modes.back().state == EScannerOff; }));
+
+    // Power and transmit in one breath, as the command port sends them.
+    rec.Clear();
+    ASSERT_TRUE(c.client.SetPower(true));
+    ASSERT_TRUE(c.client.SetTransmit(true));
+    ASSERT_TRUE(rec.WaitFor([&] { return !rec.modes.empty() && rec.modes.back().state == EScannerTransmit; }));
+    EXPECT_TRUE(rec.Locked([&] {
+        return std::any_of(rec.modes.begin(), rec.modes.end(),
+                           [](const tMode& m) { return m.state == EScannerWarmingUp; });
+    })) << "it still warms up first";
+
+    // Withdrawn before the radar is warm: it stands by.
+    c.client.SetPower(false);
+    ASSERT_TRUE(rec.WaitFor([&] { return rec.modes.back().state == EScannerOff; }));
+    ASSERT_TRUE(c.client.SetPower(true));
+    ASSERT_TRUE(c.client.SetTransmit(true));
+    ASSERT_TRUE(c.client.SetTransmit(false));
+    ASSERT_TRUE(rec.WaitFor([&] { return rec.modes.back().state == EScannerStandby; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(LastState(rec), uint32_t(EScannerStandby));
+}
+
 TEST(Radar, SilentClientWatchdogDropsTransmitToStandbyAfterTheTimeOut)
 {
     tRecorder rec;
