@@ -41,6 +41,7 @@ for _ in $(seq 1 60); do
   kill -0 "$station" 2>/dev/null || break
   if ask 'get radar.state' | grep -q '"health":"OK"'; then
     echo "run.sh: connected; switching the radar to transmit: $(ask 'set radar.power transmit')"
+    echo "run.sh: range 3 nm, where the coast shows: $(ask 'set radar.range 5556')"
     echo "run.sh: captures appear in $run/data/radar/$(date +%Y-%m-%d)/ (one full-size and one reduced PNG per revolution)"
     echo "run.sh: command port $port (nc localhost $port; 'get radar.state', 'set radar kill' to stop)"
     break
