@@ -266,6 +266,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resampling,
                                            tResampleCase{0, 1.0f, 1024, 0, 0, 50},
                                            tResampleCase{700, 1.0f, 0, 700, 700, 750}));
 
+// Pixels at cells from the end of the margin on are never touched, the first
+// pixel of a ray included: ray 256 starts at cell 230, beyond a 100 m spoke's
+// margin (cells 101-149), and keeps its old colour.
+TEST_F(SpokeDrawing, RayStartingBeyondTheMarginIsLeftAlone)
+{
+    Process(SpokeOfRange(512, 100, 9));
+    const auto ray = RayPixels(512, 1024, 1024);
+    ASSERT_EQ(ray.front().cell, 230);
+    EXPECT_EQ(ray.front().x, 1024 + 163);
+    EXPECT_EQ(ray.front().y, 1023 - 162);
+    EXPECT_TRUE(RayUntouched(512));
+}
+
 struct tOrientationCase
 {
     bool headUp;
