@@ -31,21 +31,21 @@ port="$(sed -n 's/^radar_command_port=\([0-9][0-9]*\)[[:space:]]*$/\1/p' "$confi
 port="${port:-50401}"
 
 cd "$run"
-"$top/build/release/bin/radarstation" "$@" &
-station=$!
-trap 'kill "$station" 2>/dev/null || true' INT TERM
-
-# Once the station reports itself connected, ask the radar to transmit.
+# Once the station reports itself connected, switch the radar to transmit, as a
+# supervising program would; this helper gives up after a minute.
 ask() { printf '%s\r\n' "$1" | nc -q 1 -w 3 localhost "$port" 2>/dev/null | tail -n 1; }
-for _ in $(seq 1 60); do
-  kill -0 "$station" 2>/dev/null || break
-  if ask 'get radar.state' | grep -q '"health":"OK"'; then
-    echo "run.sh: connected; switching the radar to transmit: $(ask 'set radar.power transmit')"
-    echo "run.sh: range 3 nm, where the coast shows: $(ask 'set radar.range 5556')"
-    echo "run.sh: captures appear in $run/data/radar/$(date +%Y-%m-%d)/ (one full-size and one reduced PNG per revolution)"
-    echo "run.sh: command port $port (nc localhost $port; 'get radar.state', 'set radar kill' to stop)"
-    break
-  fi
-  sleep 1
-done
-wait "$station"
+(
+  for _ in $(seq 1 60); do
+    sleep 1
+    if ask 'get radar.state' | grep -q '"health":"OK"'; then
+      echo "run.sh: connected; switching the radar to transmit: $(ask 'set radar.power transmit')"
+      echo "run.sh: range 3 nm, where the islands show: $(ask 'set radar.range 5556')"
+      echo "run.sh: captures appear in $run/data/radar/$(date +%Y-%m-%d)/ (a full-size and a reduced PNG per revolution)"
+      echo "run.sh: command port $port (nc localhost $port, then 'get radar.state'; 'set radar kill' stops the station)"
+      exit 0
+    fi
+  done
+  echo "run.sh: the station did not report a connection within a minute"
+) &
+
+exec "$top/build/release/bin/radarstation" "$@"

@@ -35,9 +35,9 @@ const char* const kOutsideScanners[7] = {
     "Open Array 25kW",
 };
 const char* const kOwnScanners[12] = {
-    "Solid-State Radome 18\"", "Solid-State Radome 24\"", "Doppler Radome 18\"", "Doppler Radome 24\"",
-    "Solid-State Array 3.5ft", "Solid-State Array 4ft",   "Solid-State Array 6ft", "Doppler Array 4ft",
-    "Doppler Array 6ft",       "Magnetron Array 4ft",     "Magnetron Array 6ft",   "Magnetron Array 8ft",
+    "Radome 18\" 4kW",        "Radome 24\" 4kW",        "Solid-State Radome 18\"", "Solid-State Radome 24\"",
+    "Doppler Radome 24\"",    "Doppler Array 4ft",       "Doppler Array 6ft",        "Solid-State Array 3.5ft",
+    "Solid-State Array 6ft",   "Magnetron Array 4ft",     "Magnetron Array 6ft",      "Magnetron Array 8ft",
 };
 
 QString fromUtf16(const char16_t* text, int units)
