@@ -1,7 +1,7 @@
 // The real executable, headless, against a simulated radar: it connects by
 // itself to the configured radar and the command port drives that radar.
 #include "TestDataRoot.h"
-#include "TestPorts.h"
+#include "StationProcess.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -56,21 +56,9 @@ void tst_ServiceRadar::initTestCase()
     scenario.write("radar serial=SIMR-0001 model=V4 streams=1 warmup=2\ndiscovery delay=0.2\n");
     scenario.close();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("QRV_SIM_SCENARIO", scenario.fileName());
-    m_station.setProcessEnvironment(env);
-    m_station.setWorkingDirectory(m_root->path());
-    m_station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_station.start(QStringLiteral(RADARSTATION_EXE), QStringList());
+    startStation(m_station, m_root->path(), scenario.fileName());
     QVERIFY(m_station.waitForStarted(5000));
-
-    QElapsedTimer timer;
-    timer.start();
-    while (!connectTo(m_socket, port, 500) && timer.elapsed() < 15000)
-        QTest::qWait(100);
+    QVERIFY(connectWhenListening(m_socket, port));
     QCOMPARE(readReplyLine(m_socket), QStringLiteral("[Radar cpp Server:]"));
 }
 

@@ -1,7 +1,7 @@
 // The real executable, started as the service is started: in a fresh working
 // directory, without a display.
 #include "TestDataRoot.h"
-#include "TestPorts.h"
+#include "StationProcess.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -23,32 +23,6 @@ private:
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll());
     }
-    static void startStation(QProcess& process, const TestDataRoot& root)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // As on a machine without a screen: the program must choose offscreen itself.
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(root.path());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(RADARSTATION_EXE), QStringList());
-        QVERIFY(process.waitForStarted(5000));
-    }
-    static bool waitForPort(QTcpSocket& socket, quint16 port, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            socket.abort();
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(500))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
     static QString command(QTcpSocket& socket, const QByteArray& text)
     {
         socket.write(text + "\r\n");
@@ -68,10 +42,11 @@ void tst_Startup::firstStartServesAndKillEndsIt()
             QSKIP("port 50401 is in use on this machine");
     }
     QProcess station;
-    startStation(station, root);
+    startStation(station, root.path(), QString(), QProcess::MergedChannels);
+    QVERIFY(station.waitForStarted(5000));
 
     QTcpSocket socket;
-    QVERIFY(waitForPort(socket, port, 15000));
+    QVERIFY(connectWhenListening(socket, port));
     QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
 
     // The data directory, today's capture directory and the default file exist.
@@ -102,10 +77,11 @@ void tst_Startup::restartLeavesANewProcessInTheSameDirectory()
     const quint16 port = freeTcpPort();
     root.writeConfig("radar_command_port=" + QByteArray::number(port) + "\n");
     QProcess station;
-    startStation(station, root);
+    startStation(station, root.path(), QString(), QProcess::MergedChannels);
+    QVERIFY(station.waitForStarted(5000));
 
     QTcpSocket socket;
-    QVERIFY(waitForPort(socket, port, 15000));
+    QVERIFY(connectWhenListening(socket, port));
     QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
     QCOMPARE(command(socket, "set radar restart"), QStringLiteral("{\"status\":\"RESTARTING\"}"));
     QVERIFY(station.waitForFinished(10000));
@@ -113,7 +89,7 @@ void tst_Startup::restartLeavesANewProcessInTheSameDirectory()
 
     // The new instance serves the same port from the same data root.
     QTcpSocket again;
-    QVERIFY(waitForPort(again, port, 15000));
+    QVERIFY(connectWhenListening(again, port));
     QCOMPARE(readReplyLine(again), QStringLiteral("[Radar cpp Server:]"));
     QCOMPARE(command(again, "set radar kill"), QStringLiteral("OK radar.kill"));
 
@@ -132,7 +108,8 @@ void tst_Startup::portTakenKeepsRunning()
     QVERIFY(blocker.listen(QHostAddress::Any, 0));
     root.writeConfig("radar_command_port=" + QByteArray::number(blocker.serverPort()) + "\n");
     QProcess station;
-    startStation(station, root);
+    startStation(station, root.path(), QString(), QProcess::MergedChannels);
+    QVERIFY(station.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(logText(root.dataDir()).contains("[Cmd]    listen FAILED"), 15000);
     QTest::qWait(500);
     QCOMPARE(station.state(), QProcess::Running);

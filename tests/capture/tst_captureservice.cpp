@@ -3,7 +3,7 @@
 // after the radar's settings, and a changed name format applies from the next
 // scan without a restart.
 #include "TestDataRoot.h"
-#include "TestPorts.h"
+#include "StationProcess.h"
 
 #include <QDate>
 #include <QDir>
@@ -58,20 +58,9 @@ void tst_CaptureService::initTestCase()
                    "timescale factor=2\ndiscovery delay=0.2\n");
     scenario.close();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("QRV_SIM_SCENARIO", scenario.fileName());
-    m_station.setProcessEnvironment(env);
-    m_station.setWorkingDirectory(m_root->path());
-    m_station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_station.start(QStringLiteral(RADARSTATION_EXE), QStringList());
+    startStation(m_station, m_root->path(), scenario.fileName());
     QVERIFY(m_station.waitForStarted(5000));
-    QElapsedTimer timer;
-    timer.start();
-    while (!connectTo(m_socket, port, 500) && timer.elapsed() < 15000)
-        QTest::qWait(100);
+    QVERIFY(connectWhenListening(m_socket, port));
     QCOMPARE(readReplyLine(m_socket), QStringLiteral("[Radar cpp Server:]"));
 }
 
