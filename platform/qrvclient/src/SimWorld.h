@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ObserverList.h"
+#include "ReportThread.h"
 
 #include <QRVClient/QRVClient.h>
 #include <SimScene.h>
@@ -409,11 +410,7 @@ private:
     int m_Stream = 0;
     std::atomic<bool> m_AutoWatchdog{true};
 
-    std::mutex m_QueueMutex;
-    std::condition_variable m_QueueWake;
-    std::deque<tReport> m_Queue;
-    uint64_t m_Generation = 0; // the report thread runs while its generation is current
-    std::thread m_Thread;
+    tReportQueue<tReport> m_Reports;
 };
 
 } // namespace Internal

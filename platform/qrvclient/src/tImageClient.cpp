@@ -32,14 +32,7 @@ eClientError tImageSession::Connect(const char* serial, uint32_t instance)
             return EUnknownRadar;
         stream = static_cast<int>(instance);
         m_Features.SetAll(radar->Snapshot().features);
-        {
-            std::lock_guard<std::mutex> q(m_QueueMutex);
-            m_Queue.clear();
-            const uint64_t generation = ++m_Generation;
-            if (m_Thread.joinable())
-                m_Thread.detach(); // a report thread that disconnected itself ends on its own
-            m_Thread = std::thread([this, radar, stream, generation] { Run(radar, stream, generation); });
-        }
+        m_Reports.Start([this, radar, stream](uint64_t generation) { Run(radar, stream, generation); });
         m_Radar = radar;
         m_Stream = stream;
     }
@@ -65,20 +58,7 @@ bool tImageSession::Disconnect()
         return false;
     radar->Stream(stream).Unsubscribe(this);
     radar->Detach(this);
-    std::thread t;
-    {
-        std::lock_guard<std::mutex> q(m_QueueMutex);
-        ++m_Generation;
-        m_Queue.clear();
-        t = std::move(m_Thread);
-    }
-    m_QueueWake.notify_all();
-    if (t.joinable()) {
-        if (t.get_id() == std::this_thread::get_id())
-            t.detach();
-        else
-            t.join();
-    }
+    m_Reports.Stop();
     m_Features.Clear();
     return true;
 }
@@ -91,11 +71,7 @@ bool tImageSession::IsConnected() const
 
 void tImageSession::Enqueue(const tReport& report)
 {
-    {
-        std::lock_guard<std::mutex> q(m_QueueMutex);
-        m_Queue.push_back(report);
-    }
-    m_QueueWake.notify_one();
+    m_Reports.Push(report);
 }
 
 bool tImageSession::Query(std::initializer_list<tReportKind> kinds)
@@ -133,17 +109,11 @@ void tImageSession::Run(std::shared_ptr<tSimRadar> radar, int stream, uint64_t g
     const tSimClock& clock = radar->World().Clock();
     const auto period = clock.RealFor(1.0);
     auto nextTick = std::chrono::steady_clock::now();
-    std::vector<tReport> batch;
+    std::deque<tReport> batch;
     for (;;) {
         bool tick = false;
-        {
-            std::unique_lock<std::mutex> q(m_QueueMutex);
-            m_QueueWake.wait_until(q, nextTick, [&] { return m_Generation != generation || !m_Queue.empty(); });
-            if (m_Generation != generation)
-                return;
-            batch.assign(m_Queue.begin(), m_Queue.end());
-            m_Queue.clear();
-        }
+        if (!m_Reports.TakeUntil(generation, nextTick, batch))
+            return;
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextTick) {
             tick = true;
@@ -159,11 +129,8 @@ void tImageSession::Run(std::shared_ptr<tSimRadar> radar, int stream, uint64_t g
             batch.push_back({RMode});
         }
         for (const tReport& r : batch) {
-            {
-                std::lock_guard<std::mutex> q(m_QueueMutex);
-                if (m_Generation != generation)
-                    return;
-            }
+            if (!m_Reports.IsCurrent(generation))
+                return;
             Dispatch(*radar, stream, r);
         }
         batch.clear();

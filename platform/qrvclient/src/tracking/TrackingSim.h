@@ -219,11 +219,7 @@ private:
     mutable std::mutex m_ConnectionMutex;
     std::shared_ptr<tSimTracker> m_Tracker;
 
-    std::mutex m_QueueMutex;
-    std::condition_variable m_QueueWake;
-    std::deque<tTTReport> m_Queue;
-    uint64_t m_Generation = 0;
-    std::thread m_Thread;
+    tReportQueue<tTTReport> m_Reports;
 };
 
 } // namespace Internal

@@ -26,16 +26,9 @@ eClientError tTrackingSession::Connect(const char* serial, uint32_t instance)
         if (!radar || instance >= static_cast<uint32_t>(radar->Streams()))
             return EUnknownRadar;
         tracker = tSimTracker::For(radar, static_cast<int>(instance));
-        {
-            std::lock_guard<std::mutex> q(m_QueueMutex);
-            m_Queue.clear();
-            const uint64_t generation = ++m_Generation;
-            if (m_Thread.joinable())
-                m_Thread.detach(); // a report thread that disconnected itself ends on its own
-            // The thread keeps its session alive: it may outlive a Disconnect
-            // made from inside one of its own callbacks.
-            m_Thread = std::thread([self = shared_from_this(), generation] { self->Run(generation); });
-        }
+        // The thread keeps its session alive: it may outlive a Disconnect
+        // made from inside one of its own callbacks.
+        m_Reports.Start([self = shared_from_this()](uint64_t generation) { self->Run(generation); });
         m_Tracker = tracker;
     }
     // Outside the connection lock: attaching queues the tracker's state
@@ -55,20 +48,7 @@ bool tTrackingSession::Disconnect()
     if (!tracker)
         return false;
     tracker->Detach(this);
-    std::thread t;
-    {
-        std::lock_guard<std::mutex> q(m_QueueMutex);
-        ++m_Generation;
-        m_Queue.clear();
-        t = std::move(m_Thread);
-    }
-    m_QueueWake.notify_all();
-    if (t.joinable()) {
-        if (t.get_id() == std::this_thread::get_id())
-            t.detach();
-        else
-            t.join();
-    }
+    m_Reports.Stop();
     return true;
 }
 
@@ -86,30 +66,18 @@ std::shared_ptr<tSimTracker> tTrackingSession::Tracker() const
 
 void tTrackingSession::Enqueue(tTTReport report)
 {
-    {
-        std::lock_guard<std::mutex> q(m_QueueMutex);
-        m_Queue.push_back(std::move(report));
-    }
-    m_QueueWake.notify_one();
+    m_Reports.Push(std::move(report));
 }
 
 void tTrackingSession::Run(uint64_t generation)
 {
     std::deque<tTTReport> batch;
     for (;;) {
-        {
-            std::unique_lock<std::mutex> q(m_QueueMutex);
-            m_QueueWake.wait(q, [&] { return m_Generation != generation || !m_Queue.empty(); });
-            if (m_Generation != generation)
-                return;
-            batch.swap(m_Queue);
-        }
+        if (!m_Reports.Take(generation, batch))
+            return;
         for (const tTTReport& r : batch) {
-            {
-                std::lock_guard<std::mutex> q(m_QueueMutex);
-                if (m_Generation != generation)
-                    return;
-            }
+            if (!m_Reports.IsCurrent(generation))
+                return;
             Dispatch(r);
         }
         batch.clear();
