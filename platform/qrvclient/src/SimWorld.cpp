@@ -79,12 +79,7 @@ bool tWorld::DiscoveryDisconnect()
         t = std::move(m_DiscoveryThread);
     }
     m_DiscoveryWake.notify_all();
-    if (t.joinable()) {
-        if (t.get_id() == std::this_thread::get_id())
-            t.detach();
-        else
-            t.join();
-    }
+    JoinUnlessSelf(t);
     return true;
 }
 

@@ -199,6 +199,7 @@ public:
 private:
     void Run(uint64_t generation);
     void Deliver(const Spoke::t9174Spoke& spoke);
+    void StopThread(); // ends the spoke thread, or lets it end when called from it
 
     tSimRadar& m_Radar;
     const int m_Index;

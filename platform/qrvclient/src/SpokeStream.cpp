@@ -63,19 +63,7 @@ tSpokeStream::tSpokeStream(tSimRadar& radar, int index) : m_Radar(radar), m_Inde
 
 tSpokeStream::~tSpokeStream()
 {
-    std::thread t;
-    {
-        std::lock_guard<std::mutex> lock(m_ThreadMutex);
-        ++m_Generation;
-        t = std::move(m_Thread);
-    }
-    m_Wake.notify_all();
-    if (t.joinable()) {
-        if (t.get_id() == std::this_thread::get_id())
-            t.detach();
-        else
-            t.join();
-    }
+    StopThread();
 }
 
 void tSpokeStream::Subscribe(tImageSession* session)
@@ -102,6 +90,12 @@ void tSpokeStream::Unsubscribe(tImageSession* session)
     }
     if (!last)
         return;
+    // Unsubscribed from inside a spoke callback: the thread ends by itself.
+    StopThread();
+}
+
+void tSpokeStream::StopThread()
+{
     std::thread t;
     {
         std::lock_guard<std::mutex> lock(m_ThreadMutex);
@@ -109,13 +103,7 @@ void tSpokeStream::Unsubscribe(tImageSession* session)
         t = std::move(m_Thread);
     }
     m_Wake.notify_all();
-    if (t.joinable()) {
-        // Unsubscribed from inside a spoke callback: the thread ends by itself.
-        if (t.get_id() == std::this_thread::get_id())
-            t.detach();
-        else
-            t.join();
-    }
+    JoinUnlessSelf(t);
 }
 
 void tSpokeStream::Wake()

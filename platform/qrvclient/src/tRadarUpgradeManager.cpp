@@ -54,12 +54,7 @@ public:
             t = std::move(m_Thread);
         }
         m_Wake.notify_all();
-        if (t.joinable()) {
-            if (t.get_id() == std::this_thread::get_id())
-                t.detach();
-            else
-                t.join();
-        }
+        JoinUnlessSelf(t);
     }
 
 private:
