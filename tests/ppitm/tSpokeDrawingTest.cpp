@@ -171,6 +171,30 @@ TEST_F(SpokeDrawing, SameSlotMergesIntoTheNextDrawnRay)
     EXPECT_TRUE(RayUniformly(14, 2, 500));
 }
 
+// Both columns beside the vertical axis belong to ray 0 (mirrored for the
+// upper left quadrant), drawn in consecutive slots 4094 and 0, and each holds
+// one pixel of every cell near the centre. Peaks held in those cells since
+// the last ray that reached them go to the first of the two (column 1023);
+// the second (column 1024) shows only what arrived after it. With noise this
+// is a one-pixel line of weaker echoes on each axis, by design of the peak
+// hold: every spoke reaches each cell once, nothing is lost or drawn twice.
+TEST_F(SpokeDrawing, HeldPeaksGoToTheFirstOfTwoAxisRays)
+{
+    Process(SpokeOfRange(4090, 2048, 12)); // ray 2: its first cell lies beyond 150
+    Process(SpokeOfRange(4092, 2048, 12)); // ray 1: first cell 244
+    Process(SpokeOfRange(4094, 2048, 3)); // ray 0, column 1023
+    Process(SpokeOfRange(0, 2048, 3)); // ray 0, column 1024
+    for (int64_t v = 0; v <= 150; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(At(1023, 1023 - v), tIndexColours::Colour(12));
+        EXPECT_EQ(At(1024, 1023 - v), tIndexColours::Colour(3));
+    }
+    // Further out the two rays before took their own peaks: both columns show
+    // only their own spoke.
+    EXPECT_EQ(At(1023, 1023 - 600), tIndexColours::Colour(3));
+    EXPECT_EQ(At(1024, 1023 - 600), tIndexColours::Colour(3));
+}
+
 TEST_F(SpokeDrawing, SpokeBehindIsMergedNotDrawn)
 {
     Process(SpokeOfRange(100, 2048, 3));
