@@ -39,7 +39,29 @@ inline std::string UseScenario(const std::string& name, const std::string& text)
     return path;
 }
 
-class tRecorder : public iImageClientStateObserver,
+// What the recorders share: the lock their callbacks record under and the
+// condition they signal.
+template <int DefaultWaitSeconds> class tWaitable
+{
+public:
+    // Waits until `done()` holds (checked under the lock).
+    bool WaitFor(const std::function<bool()>& done, double seconds = DefaultWaitSeconds)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::duration<double>(seconds), done);
+    }
+    template <typename F> auto Locked(F&& f)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return f();
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+};
+
+class tRecorder : public tWaitable<5>,
+                  public iImageClientStateObserver,
                   public iImageClientInstallationObserver,
                   public iImageClientSpokeObserver,
                   public iFeatureObserver
@@ -52,18 +74,6 @@ public:
         uint16_t rangeFactor, rangeMultiplier;
         std::chrono::steady_clock::time_point when;
     };
-
-    // Waits until `done()` holds (checked under the recorder's lock).
-    bool WaitFor(const std::function<bool()>& done, double seconds = 5.0)
-    {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::duration<double>(seconds), done);
-    }
-    template <typename F> auto Locked(F&& f)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        return f();
-    }
 
     void UpdateMode(const tMode* p) override { Add([&] { modes.push_back(*p); }); }
     void UpdateSetup(const tSetup* p) override { Add([&] { setups.push_back(*p); }); }
@@ -151,9 +161,6 @@ public:
     std::vector<tSpokeInfo> spokes;
     std::vector<Spoke::t9174Spoke> lastSpokes;
     std::vector<eFeature> features;
-
-    std::mutex m;
-    std::condition_variable cv;
 
 private:
     template <typename F> void Add(F&& f)

@@ -1,7 +1,10 @@
 // Helpers of the tracking client tests: an observer that records every
-// tracking report (and whether one arrived on a thread that made requests),
-// a scenario writer, and the geometry the tests check the tracker against.
+// tracking report (and whether one arrived on a thread that made requests)
+// and the geometry the tests check the tracker against. The scenario writer
+// and the waiting come from the general QRVTestSupport.h.
 #pragma once
+
+#include "../QRVTestSupport.h"
 
 #include <QRVClient/QRVClient.h>
 
@@ -11,9 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,37 +27,13 @@ using namespace Vesmar::RadarSDK;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kKnot = 1852.0 / 3600.0;
 
-// Writes the scenario into a fresh temporary file and points the library at
-// it; must run before the library is first used in the process.
-inline void UseScenario(const std::string& name, const std::string& text)
-{
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("qrvclient-tracking-" + name + "-" +
-                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "scenario.txt").string();
-    std::ofstream(path) << text;
-#ifdef _WIN32
-    _putenv_s("QRV_SIM_SCENARIO", path.c_str());
-#else
-    setenv("QRV_SIM_SCENARIO", path.c_str(), 1);
-#endif
-}
+using QRVTest::UseScenario;
 
-class tTTRecorder : public iTargetTrackingObserver, public iTargetTrackingStateObserver
+class tTTRecorder : public QRVTest::tWaitable<10>,
+                    public iTargetTrackingObserver,
+                    public iTargetTrackingStateObserver
 {
 public:
-    bool WaitFor(const std::function<bool()>& done, double seconds = 10.0)
-    {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::duration<double>(seconds), done);
-    }
-    template <typename F> auto Locked(F&& f)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        return f();
-    }
-
     void UpdateTarget(const tTarget* t) override
     {
         Add('T', [&] {
@@ -107,9 +83,6 @@ public:
     std::vector<bool> zonesEnabled, filteredEnabled;
     std::vector<std::vector<tTTrackingZone>> zones;
     std::vector<tTTFilteredTargets> filtered;
-
-    std::mutex m;
-    std::condition_variable cv;
 
 private:
     template <typename F> void Add(char kind, F&& f)
