@@ -45,6 +45,11 @@ tTabErrors::tTabErrors(Ui::GUIDemo* form, QObject* parent, QWidget* page) : tTab
     ui->tableView->verticalHeader()->hide();
     for (int c = 0; c < tQActiveErrorsModel::kColumns; ++c)
         ui->tableView->setColumnWidth(c, tQActiveErrorsModel::kColumnWidths[c]);
+    // A code is never elided: with a large screen font the column grows to
+    // fit one.
+    const int codeWidth = ui->tableView->fontMetrics().horizontalAdvance(QStringLiteral("0x00000000")) + 12;
+    if (codeWidth > ui->tableView->columnWidth(tQActiveErrorsModel::kCode))
+        ui->tableView->setColumnWidth(tQActiveErrorsModel::kCode, codeWidth);
 }
 
 tTabErrors::~tTabErrors()

@@ -335,6 +335,8 @@ void tTabFeatures::UpdateFeature(eFeature feature)
         FormatRow(feature, m_client->GetFeatureManager().GetFeature(feature), &check, &text);
         row.check->setCheckState(check);
         row.edit->setText(text);
+        // Long lists are wider than their field: show their beginning.
+        row.edit->setCursorPosition(0);
         return;
     }
 }

@@ -14,5 +14,8 @@ inline void saveShot(QWidget* window, QTabWidget* tabs, QWidget* page, const QSt
         return;
     if (tabs && page)
         tabs->setCurrentWidget(page);
+    // As an operator looks at it: the main window enlarged on a 1600 x 1000 screen.
+    if (qEnvironmentVariableIsSet("STATION_SHOTS_LARGE"))
+        window->resize(1580, 960);
     window->grab().save(QDir(dir).filePath(name));
 }

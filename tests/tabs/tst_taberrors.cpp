@@ -103,7 +103,8 @@ void tst_TabErrors::modelRowsAndColumns()
 
     // The page's table: fixed widths, no row numbers.
     QTableView* table = find<QTableView>("tableView");
-    QCOMPARE(table->columnWidth(0), 80);
+    QVERIFY(table->columnWidth(0) >= 80);
+    QVERIFY(table->columnWidth(0) > table->fontMetrics().horizontalAdvance("0x00000000"));
     QVERIFY(table->verticalHeader()->isHidden());
     // Every error type up to the last scanner error, with its value as data.
     QComboBox* combo = find<QComboBox>("comboError");

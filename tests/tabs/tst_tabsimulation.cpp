@@ -131,6 +131,7 @@ void tst_TabSimulation::replayButtonsDriveTheRadar()
 
     // The connection's query already brought the list; Get List asks again.
     QTRY_COMPARE_WITH_TIMEOUT(names->count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorIdle"), 5000);
     push("pushReplayGetList");
     QCOMPARE(names->count(), 0);
     QCOMPARE(label("labelReplaySize"), QString());

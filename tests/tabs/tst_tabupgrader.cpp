@@ -1,6 +1,8 @@
 // The upgrader page against the simulated radar's upgrade: stages, progress,
 // running time, the warnings, and packages the radar refuses.
+#include "radarlink/GUIDemo.h"
 #include "tabs/tTabUpgrader.h"
+#include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "ReportRecorder.h"
 #include "TabShots.h"
@@ -26,14 +28,15 @@ namespace {
 const char* const kSerial = "UPG-1";
 
 // A package as the radar maker builds them: header, then the payload.
-QByteArray Package(const char* magic, const char* model, uint32_t declaredPayload, int actualPayload)
+QByteArray Package(const char* magic, const char* model, uint32_t declaredPayload, int actualPayload,
+                   uint32_t build = 321)
 {
     tUpgradePackageHeader header;
     std::memset(&header, 0, sizeof header);
     std::strncpy(header.magic, magic, sizeof header.magic);
     header.swVersionHigh = 4;
     header.swVersionLow = 7;
-    header.swBuild = 321;
+    header.swBuild = build;
     header.payloadSize = declaredPayload;
     std::strncpy(header.model, model, sizeof header.model - 1);
     QByteArray bytes(reinterpret_cast<const char*>(&header), int(sizeof header));
@@ -57,6 +60,7 @@ private slots:
     void runningTimeStopsAfterTenMinutes();
     void missingFileAndRefusedStartWarn();
     void stageReportsOutsideTheTable();
+    void mainWindowUpgradesTheConnectedRadar();
     void cleanupTestCase();
 
 private:
@@ -184,7 +188,6 @@ void tst_TabUpgrader::upgradeRunsToFinished()
     // About a second of radar work, to the nearest second.
     QVERIFY2(QRegularExpression("^Time: 0:0[12]$").match(text("labelDuration")).hasMatch(),
              qPrintable(text("labelDuration")));
-    saveShot(m_window, nullptr, nullptr, "w12-upgrade-finished.png");
 
     // The radar came back with the new software.
     QTRY_COMPARE_WITH_TIMEOUT(m_reports.Properties().swVersionHigh, 4u, 5000);
@@ -290,6 +293,34 @@ void tst_TabUpgrader::stageReportsOutsideTheTable()
     m_tab->UpdateStage(EUpgradeIdle, nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(text("labelMessage"), QString(), 2000);
     QCOMPARE(text("labelStage"), QStringLiteral("Unknown(4)"));
+}
+
+void tst_TabUpgrader::mainWindowUpgradesTheConnectedRadar()
+{
+    m_root->writeConfig("tolvik_radar=\n");
+    GUIDemo window;
+    Ui::GUIDemo* form = window.Form();
+    QWidget* page = form->tabUpgrader;
+    QTRY_VERIFY_WITH_TIMEOUT(form->_comboMultiRadarSelect->count() > 0, 5000);
+    QVERIFY(!page->isEnabled());
+    QCOMPARE(answerMessageBox([&] { form->pushMultiRadarConnect->click(); }).value(0), QStringLiteral("<none>"));
+    QVERIFY(page->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(form->labelVesRadarSWVersion->text().startsWith("4.7.321"), 5000);
+
+    QLineEdit* name = page->findChild<QLineEdit*>("lineEditFilename");
+    name->setText(writeFile("next.riw", Package("QRVPKG1", "V4", 64, 64, 400)));
+    QTest::keyClick(name, Qt::Key_Return);
+    page->findChild<QPushButton*>("pushUpgrade")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel*>("labelStage")->text(), QStringLiteral("Finished"), 10000);
+    // After its restart the radar reports the new software to the scanner panel.
+    QTRY_VERIFY_WITH_TIMEOUT(form->labelVesRadarSWVersion->text().startsWith("4.7.400"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->editScannerState->text(), QStringLiteral("Standby"), 5000);
+    saveShot(&window, form->tabs, page, "w12-upgrade-finished.png");
+
+    form->pushMultiRadarConnect->click();
+    QVERIFY(!page->isEnabled());
+    QCOMPARE(page->findChild<QLabel*>("labelStage")->text(), QStringLiteral("Finished")); // kept
+    QVERIFY(!page->findChild<QPushButton*>("pushUpgrade")->isEnabled());
 }
 
 QTEST_MAIN(tst_TabUpgrader)
