@@ -5,7 +5,7 @@
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "ReportRecorder.h"
-#include "TabShots.h"
+#include "TabTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QComboBox>
@@ -61,10 +61,8 @@ void tst_TabErrors::initTestCase()
     useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 warmup=0\ndiscovery delay=0.05\n");
     m_root->writeConfig("tolvik_radar=\n");
     m_window = new GUIDemo;
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, 5000);
     QVERIFY(!m_window->Form()->tabErrors->isEnabled());
-    QCOMPARE(answerMessageBox([this] { m_window->Form()->pushMultiRadarConnect->click(); }).value(0),
-             QStringLiteral("<none>"));
+    QCOMPARE(connectEntry(*m_window, 1, 0), QStringLiteral("<none>"));
     QVERIFY(m_window->Form()->tabErrors->isEnabled());
     m_window->ImageClient()->AddStateObserver(&m_reports);
     // The query made at connection brings the (empty) list.

@@ -4,7 +4,7 @@
 #include "tabs/tTabFeatures.h"
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
-#include "TabShots.h"
+#include "TabTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QCheckBox>
@@ -149,20 +149,15 @@ void tst_TabFeatures::featuresWithoutRowAreIgnored()
 void tst_TabFeatures::simulatedRadarFillsTheRows()
 {
     TestDataRoot root;
-    useScenario(root.path() + "/scenario.txt", "radar serial=SIMD-0001 model=V6D streams=1 warmup=0\n"
-                                               "radar serial=SIMR-0001 model=V4 warmup=0 feature=22:1\n"
-                                               "discovery delay=0.05\n");
-    root.writeConfig("tolvik_radar=\n");
+    useTwoRadars(root, "feature=22:1"); // guard zones restricted on the magnetron radar
     GUIDemo window;
     Ui::GUIDemo* form = window.Form();
-    QTRY_COMPARE_WITH_TIMEOUT(form->_comboMultiRadarSelect->count(), 2, 5000);
     QWidget* page = form->tabFeatures;
     auto edit = [page](const char* name) { return page->findChild<QLineEdit*>(name)->text(); };
     auto box = [page](const char* name) { return page->findChild<QCheckBox*>(name)->checkState(); };
 
     // The Doppler radar.
-    form->_comboMultiRadarSelect->setCurrentIndex(0);
-    QCOMPARE(answerMessageBox([&] { form->pushMultiRadarConnect->click(); }).value(0), QStringLiteral("<none>"));
+    QCOMPARE(connectEntry(window, 2, 0), QStringLiteral("<none>"));
     QVERIFY(page->isEnabled());
     QCOMPARE(edit("editFeaturesDopplerThreshold"), QStringLiteral("0.50 - 15.00 m/s   (29.16 kn)"));
     QCOMPARE(edit("editFeaturesDopplerMode"), QStringLiteral("[3] Off|Both|Approaching"));
@@ -182,8 +177,7 @@ void tst_TabFeatures::simulatedRadarFillsTheRows()
     QCOMPARE(edit("editFeaturesDopplerMode"), QStringLiteral("[3] Off|Both|Approaching"));
 
     // The magnetron radar, whose guard zones are restricted by the scenario.
-    form->_comboMultiRadarSelect->setCurrentIndex(1);
-    QCOMPARE(answerMessageBox([&] { form->pushMultiRadarConnect->click(); }).value(0), QStringLiteral("<none>"));
+    QCOMPARE(connectEntry(window, 2, 1), QStringLiteral("<none>"));
     QCOMPARE(edit("editFeaturesDopplerMode"), QStringLiteral("NOT supported"));
     QCOMPARE(box("chckFeaturesDopplerMode"), Qt::Unchecked);
     QCOMPARE(edit("editFeaturesTuneCoarse"), QStringLiteral("0 - 255 "));

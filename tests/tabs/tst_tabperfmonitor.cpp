@@ -4,7 +4,7 @@
 #include "radarlink/GUIDemo.h"
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
-#include "TabShots.h"
+#include "TabTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QComboBox>
@@ -24,16 +24,11 @@ private slots:
 void tst_TabPerfMonitor::followsTheRadar()
 {
     TestDataRoot root;
-    useScenario(root.path() + "/scenario.txt", "radar serial=SIMD-0001 model=V6D streams=1 warmup=0\n"
-                                               "radar serial=SIMR-0001 model=V4 warmup=0\n"
-                                               "discovery delay=0.05\n");
-    root.writeConfig("tolvik_radar=\n");
+    useTwoRadars(root);
     GUIDemo window;
     Ui::GUIDemo* form = window.Form();
     QWidget* page = form->tabPerfMonitor;
-    QTRY_COMPARE_WITH_TIMEOUT(form->_comboMultiRadarSelect->count(), 2, 5000);
-    form->_comboMultiRadarSelect->setCurrentIndex(0);
-    QCOMPARE(answerMessageBox([&] { form->pushMultiRadarConnect->click(); }).value(0), QStringLiteral("<none>"));
+    QCOMPARE(connectEntry(window, 2, 0), QStringLiteral("<none>"));
     QVERIFY(page->isEnabled());
     auto edit = [page](const char* name) { return page->findChild<QLineEdit*>(name)->text(); };
     QSpinBox* noiseRange = page->findChild<QSpinBox*>("spinPMNoiseRange");
@@ -78,8 +73,7 @@ void tst_TabPerfMonitor::followsTheRadar()
     QVERIFY(!page->isEnabled());
 
     // A radar without a performance monitor: nothing to set.
-    form->_comboMultiRadarSelect->setCurrentIndex(1);
-    QCOMPARE(answerMessageBox([&] { form->pushMultiRadarConnect->click(); }).value(0), QStringLiteral("<none>"));
+    QCOMPARE(connectEntry(window, 2, 1), QStringLiteral("<none>"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QLabel*>("labelPMMode")->isEnabled(), 5000);
     QVERIFY(page->findChild<QComboBox*>("comboPMMode")->testAttribute(Qt::WA_ForceDisabled));
     QVERIFY(noiseRange->testAttribute(Qt::WA_ForceDisabled));

@@ -5,7 +5,7 @@
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "ReportRecorder.h"
-#include "TabShots.h"
+#include "TabTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QComboBox>
@@ -118,9 +118,7 @@ void tst_TabSimulation::replayButtonsDriveTheRadar()
 {
     GUIDemo window;
     Ui::GUIDemo* form = window.Form();
-    QTRY_COMPARE_WITH_TIMEOUT(form->_comboMultiRadarSelect->count(), 5, 5000);
-    form->_comboMultiRadarSelect->setCurrentIndex(0);
-    QCOMPARE(answerMessageBox([&] { form->pushMultiRadarConnect->click(); }).value(0), QStringLiteral("<none>"));
+    QCOMPARE(connectEntry(window, 5, 0), QStringLiteral("<none>"));
     QWidget* page = form->tabSimulation;
     QVERIFY(page->isEnabled());
     ReportRecorder reports;

@@ -5,7 +5,7 @@
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "ReportRecorder.h"
-#include "TabShots.h"
+#include "TabTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QFile>
@@ -301,9 +301,8 @@ void tst_TabUpgrader::mainWindowUpgradesTheConnectedRadar()
     GUIDemo window;
     Ui::GUIDemo* form = window.Form();
     QWidget* page = form->tabUpgrader;
-    QTRY_VERIFY_WITH_TIMEOUT(form->_comboMultiRadarSelect->count() > 0, 5000);
     QVERIFY(!page->isEnabled());
-    QCOMPARE(answerMessageBox([&] { form->pushMultiRadarConnect->click(); }).value(0), QStringLiteral("<none>"));
+    QCOMPARE(connectEntry(window, 1, 0), QStringLiteral("<none>"));
     QVERIFY(page->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(form->labelVesRadarSWVersion->text().startsWith("4.7.321"), 5000);
 
