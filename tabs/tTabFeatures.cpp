@@ -335,8 +335,10 @@ void tTabFeatures::UpdateFeature(eFeature feature)
         FormatRow(feature, m_client->GetFeatureManager().GetFeature(feature), &check, &text);
         row.check->setCheckState(check);
         row.edit->setText(text);
-        // Long lists are wider than their field: show their beginning.
+        // Long lists are wider than their field: show their beginning, and
+        // all of it when the pointer rests on the field.
         row.edit->setCursorPosition(0);
+        row.edit->setToolTip(text);
         return;
     }
 }

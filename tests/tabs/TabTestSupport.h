@@ -47,5 +47,10 @@ inline void saveShot(QWidget* window, QTabWidget* tabs, QWidget* page, const QSt
     // As an operator looks at it: the main window enlarged on a 1600 x 1000 screen.
     if (qEnvironmentVariableIsSet("STATION_SHOTS_LARGE"))
         window->resize(1580, 960);
+    // Laid out as on screen.
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return;
+    QTest::qWait(50);
     window->grab().save(QDir(dir).filePath(name));
 }
