@@ -125,6 +125,8 @@ void tst_TabErrors::raisedErrorsAreListedAndCleared()
 
     find<QPushButton>("pushRaise")->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_reports.RadarErrors().size(), std::size_t(1), 5000);
+    QTest::qWait(300);
+    QCOMPARE(m_reports.RadarErrors().size(), std::size_t(1)); // one click, one request
     QCOMPARE(m_reports.RadarErrors()[0].errorType, uint32_t(EErrFanFailure));
     QCOMPARE(m_reports.RadarErrors()[0].param1, 7u);
     QCOMPARE(m_reports.RadarErrors()[0].param2, 9u);
