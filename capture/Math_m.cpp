@@ -199,20 +199,31 @@ struct PendingFile
     QString name;
 };
 
-bool writePending(PendingFile& pending, const QString& directory, const QString& name, const QImage& image,
-                  const QVector<PngEncoder::TextChunk>& text, QString* error)
+// `what` names the file in messages, which say the same for every scan that
+// fails for the same reason.
+bool writePending(PendingFile& pending, const QString& directory, const QString& name, const char* what,
+                  const QImage& image, const QVector<PngEncoder::TextChunk>& text, QString* error)
 {
     pending.name = name;
     QString encodeError;
     const QByteArray png = PngEncoder::encode(image, text, &encodeError);
     if (png.isEmpty()) {
-        *error = QStringLiteral("cannot encode %1: %2").arg(name, encodeError);
+        *error = QStringLiteral("cannot encode the %1 image: %2").arg(QLatin1String(what), encodeError);
         return false;
     }
     pending.file = std::make_unique<QSaveFile>(directory + QLatin1Char('/') + name);
-    if (!pending.file->open(QIODevice::WriteOnly) || pending.file->write(png) != png.size()
-        || !pending.file->flush()) {
-        *error = QStringLiteral("cannot write %1 in %2: %3").arg(name, directory, pending.file->errorString());
+    // Unbuffered, and on after a short write, so that a full disk is reported
+    // by the write that finds no room, with its reason.
+    bool writing = pending.file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    qint64 done = 0;
+    while (writing && done < png.size()) {
+        const qint64 n = pending.file->write(png.constData() + done, png.size() - done);
+        writing = n > 0;
+        done += qMax<qint64>(n, 0);
+    }
+    if (done != png.size()) {
+        *error = QStringLiteral("cannot write the %1 image in %2: %3")
+                     .arg(QLatin1String(what), directory, pending.file->errorString());
         return false;
     }
     return true;
@@ -241,13 +252,13 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
     if (!written)
         error = QStringLiteral("cannot create the capture directory %1").arg(directory);
     if (written && fullName != reducedName)
-        written = writePending(full, directory, fullName, image, captureText(description, statuses, scanNo, now, kImageSize),
-                               &error);
+        written = writePending(full, directory, fullName, "full-size", image,
+                               captureText(description, statuses, scanNo, now, kImageSize), &error);
     if (written) {
         const QImage small =
             image.scaled(reducedSize, reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         written = !small.isNull()
-                  && writePending(reduced, directory, reducedName, small,
+                  && writePending(reduced, directory, reducedName, "reduced", small,
                                   captureText(description, statuses, scanNo, now, reducedSize), &error);
         if (small.isNull())
             error = QStringLiteral("no memory for the reduced image");
@@ -255,11 +266,11 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
     // The reduced file goes into place first: whoever sees a full-size name
     // finds its reduced partner complete beside it.
     if (written && !reduced.file->commit()) {
-        error = QStringLiteral("cannot rename %1 into place in %2: %3").arg(reducedName, directory, reduced.file->errorString());
+        error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced.file->errorString());
         written = false;
     }
     if (written && full.file && !full.file->commit()) {
-        error = QStringLiteral("cannot rename %1 into place in %2: %3").arg(fullName, directory, full.file->errorString());
+        error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full.file->errorString());
         QFile::remove(directory + QLatin1Char('/') + reducedName);
         written = false;
     }

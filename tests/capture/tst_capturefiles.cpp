@@ -374,10 +374,10 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce_data()
     QTest::newRow("capture directory cannot be made") << Obstacle::DirectoryIsAFile << "cannot create the capture directory";
     // The full-size file is complete under its temporary name by then.
     QTest::newRow("reduced file cannot be written")
-        << Obstacle::ReducedNameIsADirectory << "cannot write rdr-64.png";
+        << Obstacle::ReducedNameIsADirectory << "cannot write the reduced image in";
 #ifdef Q_OS_UNIX
     // A disk that fills up half-way through the full-size file.
-    QTest::newRow("write fails half-way") << Obstacle::FileSizeLimit << "cannot write rdr-2048.png";
+    QTest::newRow("write fails half-way") << Obstacle::FileSizeLimit << "cannot write the full-size image in";
 #endif
 }
 
@@ -386,7 +386,7 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
     QFETCH(Obstacle, obstacle);
     QFETCH(QString, reason);
     TestDataRoot root;
-    root.writeConfig("tolvik_file_format=rdr,img_size_px,.png\ntolvik_reduced_filesize=64\n");
+    root.writeConfig("tolvik_file_format=rdr,scan_no,img_size_px,.png\ntolvik_reduced_filesize=64\n");
     logLine("[TEST]   start"); // the log file exists before anything is limited
     const QString directory = today();
     QDir().mkpath(QFileInfo(directory).path());
@@ -397,8 +397,9 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
         touch(directory);
         break;
     case Obstacle::ReducedNameIsADirectory:
-        QVERIFY(QDir().mkpath(directory + "/rdr-64.png/x"));
-        left = QStringList{"rdr-64.png"};
+        left = QStringList{"rdr-0-64.png", "rdr-1-64.png", "rdr-2-64.png"};
+        for (const QString& name : left)
+            QVERIFY(QDir().mkpath(directory + "/" + name + "/x"));
         break;
     case Obstacle::FileSizeLimit:
 #ifdef Q_OS_UNIX
@@ -412,6 +413,7 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
     const QImage scan = Math_m::drawScan(SyntheticRevolution::harbourRevolution());
     {
         ConsoleCapture console;
+        // Three scans, three names, one message.
         for (int i = 0; i < 3; ++i)
             QCOMPARE(Math_m::storeScan(scan, i, StatusMap(), QDateTime::currentDateTime()), QString());
         const QStringList said = console.lines().filter("[CAP]");
@@ -428,7 +430,8 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
         QVERIFY(QFile::remove(directory));
         break;
     case Obstacle::ReducedNameIsADirectory:
-        QVERIFY(QDir(directory + "/rdr-64.png").removeRecursively());
+        for (const QString& name : left)
+            QVERIFY(QDir(directory + "/" + name).removeRecursively());
         break;
     case Obstacle::FileSizeLimit:
 #ifdef Q_OS_UNIX
@@ -447,7 +450,7 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
         QVERIFY2(said.first().endsWith("[CAP]    captures stored again after 3 lost scan(s)"), qPrintable(said.first()));
     }
     QVERIFY(!CaptureHealth::instance().failing());
-    QCOMPARE(allEntries(directory), (QStringList{"rdr-2048.png", "rdr-64.png"}));
+    QCOMPARE(allEntries(directory), (QStringList{"rdr-0-2048.png", "rdr-0-64.png", "rdr-1-2048.png", "rdr-1-64.png"}));
     const QStringList log = logLines();
     QCOMPARE(log.filter("captures failing: " + reason).size(), 1);
     QCOMPARE(log.filter("[CAP]    captures stored again after 3 lost scan(s)").size(), 1);
