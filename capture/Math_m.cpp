@@ -190,40 +190,35 @@ QVector<PngEncoder::TextChunk> Math_m::captureText(const CaptureDescription& des
 
 namespace {
 
-// One capture file on its way to disk: written under a temporary name beside
-// its final one, which a "*.png" listing does not match, and renamed when
-// committed. Dropping it unused removes the temporary.
-struct PendingFile
-{
-    std::unique_ptr<QSaveFile> file;
-    QString name;
-};
+// One capture file on its way to disk: a temporary file beside its final one,
+// which a "*.png" listing does not match, renamed into place when committed.
+// Dropped uncommitted, it removes the temporary.
+using PendingFile = std::unique_ptr<QSaveFile>;
 
 // `what` names the file in messages, which say the same for every scan that
 // fails for the same reason.
 bool writePending(PendingFile& pending, const QString& directory, const QString& name, const char* what,
                   const QImage& image, const QVector<PngEncoder::TextChunk>& text, QString* error)
 {
-    pending.name = name;
     QString encodeError;
     const QByteArray png = PngEncoder::encode(image, text, &encodeError);
     if (png.isEmpty()) {
         *error = QStringLiteral("cannot encode the %1 image: %2").arg(QLatin1String(what), encodeError);
         return false;
     }
-    pending.file = std::make_unique<QSaveFile>(directory + QLatin1Char('/') + name);
+    pending = std::make_unique<QSaveFile>(directory + QLatin1Char('/') + name);
     // Unbuffered, and on after a short write, so that a full disk is reported
     // by the write that finds no room, with its reason.
-    bool writing = pending.file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    bool writing = pending->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     qint64 done = 0;
     while (writing && done < png.size()) {
-        const qint64 n = pending.file->write(png.constData() + done, png.size() - done);
+        const qint64 n = pending->write(png.constData() + done, png.size() - done);
         writing = n > 0;
         done += qMax<qint64>(n, 0);
     }
     if (done != png.size()) {
         *error = QStringLiteral("cannot write the %1 image in %2: %3")
-                     .arg(QLatin1String(what), directory, pending.file->errorString());
+                     .arg(QLatin1String(what), directory, pending->errorString());
         return false;
     }
     return true;
@@ -265,12 +260,12 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
     }
     // The reduced file goes into place first: whoever sees a full-size name
     // finds its reduced partner complete beside it.
-    if (written && !reduced.file->commit()) {
-        error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced.file->errorString());
+    if (written && !reduced->commit()) {
+        error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced->errorString());
         written = false;
     }
-    if (written && full.file && !full.file->commit()) {
-        error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full.file->errorString());
+    if (written && full && !full->commit()) {
+        error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full->errorString());
         QFile::remove(directory + QLatin1Char('/') + reducedName);
         written = false;
     }
