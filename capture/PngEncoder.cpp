@@ -136,6 +136,16 @@ bool encodeInto(QByteArray& png, const QImage& source, const QVector<PngEncoder:
     h[9] = 6; // colour type: RGB with alpha
     // h[10..12]: deflate, adaptive filtering method, no interlace
     appendChunk(png, "IHDR", header);
+    // The pixel density the picture carries (96 dpi unless set otherwise),
+    // as Qt's own writer records it.
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        QByteArray density(9, '\0');
+        uchar* d = reinterpret_cast<uchar*>(density.data());
+        putUint32(d, quint32(image.dotsPerMeterX()));
+        putUint32(d + 4, quint32(image.dotsPerMeterY()));
+        d[8] = 1; // per metre
+        appendChunk(png, "pHYs", density);
+    }
     for (const PngEncoder::TextChunk& chunk : text)
         appendText(png, chunk.first, chunk.second);
 

@@ -25,7 +25,7 @@ public:
     static constexpr int kCompressionLevel = 6;
 
     // The whole file as bytes. The image is written as 8-bit RGBA without
-    // premultiplication, whatever its 32-bit format. Returns an empty array
+    // premultiplication, whatever its 32-bit format, with its pixel density. Returns an empty array
     // and sets `error` when the image is null, a keyword is not valid, or
     // memory runs out.
     static QByteArray encode(const QImage& image, const QVector<TextChunk>& text, QString* error = nullptr);

@@ -53,6 +53,10 @@ void tst_PngEncoder::decodesToTheSamePixels_data()
     // Stored unpremultiplied, as PNG wants; what smooth scaling gives.
     QTest::newRow("premultiplied") << pattern(QImage::Format_ARGB32_Premultiplied);
     QTest::newRow("opaque RGB32") << pattern(QImage::Format_RGB32);
+    QImage dense = pattern(QImage::Format_ARGB32);
+    dense.setDotsPerMeterX(11811); // 300 dpi
+    dense.setDotsPerMeterY(5906);
+    QTest::newRow("300 x 150 dpi") << dense;
     QTest::newRow("harbour revolution") << Math_m::drawScan(SyntheticRevolution::harbourRevolution());
     QTest::newRow("its smooth reduction")
         << Math_m::drawScan(SyntheticRevolution::harbourRevolution())
@@ -72,6 +76,8 @@ void tst_PngEncoder::decodesToTheSamePixels()
     QCOMPARE(int(uchar(png.at(28))), 0);
     const QImage decoded = decode(png);
     QCOMPARE(decoded.size(), image.size());
+    QCOMPARE(decoded.dotsPerMeterX(), image.dotsPerMeterX());
+    QCOMPARE(decoded.dotsPerMeterY(), image.dotsPerMeterY());
     QVERIFY(decoded.convertToFormat(QImage::Format_ARGB32) == image.convertToFormat(QImage::Format_ARGB32));
 }
 
