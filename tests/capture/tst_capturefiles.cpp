@@ -306,12 +306,13 @@ void tst_CaptureFiles::imageThreadComposesOnlyCompleteRevolutions()
             capture.processSpoke_slot(&s.spoke, 195);
         }
     };
-    // Group 0: 2047 spokes (the closing spoke of each group starts the next).
+    // Group 0, the turn the capture started in, is never composed, however
+    // full (the closing spoke of each group starts the next).
     feed(2047);
     feed(1); // closes group 0; group 1 starts
     QTest::qWait(150);
     QCOMPARE(ring.groupSize(0), 2047);
-    feed(2047); // group 1 now holds 2048
+    feed(1999); // group 1, a whole turn with some spokes lost, holds 2000
     feed(1);    // closes group 1
     QTRY_COMPARE_WITH_TIMEOUT(ring.groupSize(1), 0, 5000);
     QTest::qWait(150); // several more polls: nothing else is taken
@@ -323,7 +324,7 @@ void tst_CaptureFiles::imageThreadComposesOnlyCompleteRevolutions()
     QCOMPARE(ring.groupSize(0), 2047);
     QCOMPARE(pngFiles(today()), (QStringList{"rdr-1-2048.png", "rdr-1-512.png"}));
     QCOMPARE(console.linesStartingWith("[ImageThread]"),
-             (QStringList{"[ImageThread] started", "[ImageThread] T compose group= 1 size= 2048",
+             (QStringList{"[ImageThread] started", "[ImageThread] T compose group= 1 size= 2000",
                           "[ImageThread] stopped"}));
     QCOMPARE(statuses.value("range"), tRadarStatus::snapshot().range);
 }
