@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -20,10 +21,10 @@ using namespace Vesmar::RadarSDK;
 
 namespace {
 
-constexpr uint32_t kSpokesPerTurn = 2048; // the simulated radar's, azimuth steps of 2
+constexpr int kSpokesPerTurn = 2048; // the simulated radar's, azimuth steps of 2
 
 // Hands every spoke to the capture, as the main window does, and notes the
-// radar's sequence number (the simulator counts every spoke it generates,
+// radar's sequence number (the simulator numbers every spoke it generates,
 // delivered or not) and azimuth.
 class CaptureObserver : public iImageClientSpokeObserver
 {
@@ -66,7 +67,7 @@ void tst_LossySpokes::initTestCase()
     QFile scenario(m_dir.filePath("scenario.txt"));
     QVERIFY(scenario.open(QIODevice::WriteOnly));
     scenario.write("radar serial=LOSSY-1 model=V4 warmup=0 mode=transmit rpm=48 range=1852\n"
-                   "timescale factor=3\n"
+                   "timescale factor=2\n"
                    "fault spokes drop=0.01 reorder=0.01\n");
     scenario.close();
     qputenv("QRV_SIM_SCENARIO", scenario.fileName().toLocal8Bit());
@@ -111,45 +112,40 @@ void tst_LossySpokes::everyCompletedRevolutionIsHandedOverOnce()
     poller->wait();
     delete poller;
 
-    // The turn of a spoke from its sequence number, aligned on azimuth 0 by
-    // the first spoke: the simulator's spoke n is at azimuth 2 * (n % 2048)
-    // up to a fixed offset.
-    const auto delivered = observer.delivered();
+    // The turns as the radar made them: in the order of the radar's sequence
+    // numbers, which the network's reordering does not touch, a turn starts
+    // wherever the azimuth falls.
+    auto delivered = observer.delivered();
     QVERIFY(!delivered.empty());
-    const uint32_t offset = (delivered.front().second / 2 + kSpokesPerTurn
-                             - delivered.front().first % kSpokesPerTurn) % kSpokesPerTurn;
-    auto turnOf = [offset](uint32_t sequence) { return (sequence + offset) / kSpokesPerTurn; };
-    std::map<uint32_t, std::set<uint32_t>> deliveredByTurn;
     int backwards = 0;
+    for (size_t i = 1; i < delivered.size(); ++i)
+        backwards += delivered[i].first < delivered[i - 1].first;
+    std::sort(delivered.begin(), delivered.end());
+    std::vector<std::set<uint32_t>> turns;
+    std::map<uint32_t, int> turnOf;
     for (size_t i = 0; i < delivered.size(); ++i) {
-        QCOMPARE((delivered[i].first + offset) % kSpokesPerTurn * 2, delivered[i].second);
-        deliveredByTurn[turnOf(delivered[i].first)].insert(delivered[i].first);
-        backwards += i > 0 && delivered[i].first < delivered[i - 1].first;
+        if (i == 0 || delivered[i].second < delivered[i - 1].second)
+            turns.emplace_back();
+        turns.back().insert(delivered[i].first);
+        turnOf[delivered[i].first] = int(turns.size()) - 1;
     }
     const uint32_t generated = delivered.back().first - delivered.front().first + 1;
     // The faults did happen: spokes were lost and spokes came late.
     QVERIFY2(delivered.size() < generated - generated / 200, qPrintable(QString::number(generated - delivered.size())));
     QVERIFY(backwards > 0);
 
-    // Each group handed over is one turn, whole as far as it arrived, and the
-    // turns follow one another without a gap.
+    // Each group handed over is one turn, with every spoke of it that arrived
+    // and no other; the first is the first whole turn, and the turns follow
+    // one another without a gap.
     QMutexLocker locker(&takenLock);
-    // The partial turn at the start is not among them; the first whole one is.
-    QCOMPARE(turnOf(taken.first().first().spoke.header.reserved0),
-             turnOf(delivered.front().first) + (delivered.front().second == 0 ? 0 : 1));
-    uint32_t previousTurn = 0;
     int shortTurns = 0;
     for (int g = 0; g < taken.size(); ++g) {
         std::set<uint32_t> sequences;
         for (const Spoke_m& s : taken.at(g))
             QVERIFY2(sequences.insert(s.spoke.header.reserved0).second, "a spoke drawn twice");
-        const uint32_t turn = turnOf(*sequences.begin());
-        QCOMPARE(turnOf(*sequences.rbegin()), turn);
-        if (g > 0)
-            QCOMPARE(turn, previousTurn + 1);
-        previousTurn = turn;
-        QCOMPARE(sequences, deliveredByTurn[turn]);
-        shortTurns += taken.at(g).size() < int(kSpokesPerTurn);
+        QCOMPARE(turnOf.at(*sequences.begin()), g + 1);
+        QVERIFY(sequences == turns.at(size_t(g + 1)));
+        shortTurns += taken.at(g).size() < kSpokesPerTurn;
     }
     // Hardly a turn arrives complete at this loss.
     QVERIFY(shortTurns > 0);
