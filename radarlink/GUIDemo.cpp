@@ -7,6 +7,9 @@
 #include "display/SpokeReader.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
+#include "tracking/tTabFiltered.h"
+#include "tracking/tTabNavigation.h"
+#include "tracking/tTabTracking.h"
 #include "ui_GUIDemo.h"
 
 #include <QColor>
@@ -61,6 +64,9 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
     m_MultiRadar = new tMultiRadar(ui, this);
     m_ScannerInfo = new tScannerInfo(ui, this);
+    m_TabNavigation = new tTabNavigation(ui, this, ui->tabNavigation);
+    m_TabTracking = new tTabTracking(this, ui->tabTracking);
+    m_TabFiltered = new tTabFiltered(this, ui->tabFiltered);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -88,6 +94,9 @@ GUIDemo::~GUIDemo()
     delete m_Image;
     m_Image = nullptr;
 
+    delete m_TabFiltered;
+    delete m_TabTracking;
+    delete m_TabNavigation;
     delete m_ScannerInfo;
     delete m_MultiRadar;
     delete ui;
@@ -396,7 +405,10 @@ void GUIDemo::UpdateMode_slot()
     tRadarStatus::instance().transmit = mode.state == 2 ? 1 : 0;
 }
 
-void GUIDemo::UpdateInstall_slot(const tTTStateInstall&) {}
+void GUIDemo::UpdateInstall_slot(const tTTStateInstall& install)
+{
+    m_TabTracking->UpdateInstall(install);
+}
 
 void GUIDemo::UpdateProperties_slot()
 {
@@ -458,11 +470,30 @@ void GUIDemo::UpdateRadarError_slot()
 }
 
 void GUIDemo::UpdateActiveErrors_slot(tActiveErrorsData::tPtr) {}
-void GUIDemo::UpdateFeature_slot(eFeature) {}
-void GUIDemo::UpdateTrackingZonesEnabled_slot(unsigned) {}
-void GUIDemo::UpdateFilteredTargetsEnabled_slot(unsigned) {}
-void GUIDemo::UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr) {}
-void GUIDemo::UpdateFilteredTargets_slot(const tTTFilteredTargets&) {}
+void GUIDemo::UpdateFeature_slot(eFeature feature)
+{
+    m_TabTracking->UpdateFeature(&m_ImageClient->GetFeatureManager(), feature);
+}
+
+void GUIDemo::UpdateTrackingZonesEnabled_slot(unsigned enabled)
+{
+    m_TabTracking->UpdateTrackingZonesEnabled(enabled);
+}
+
+void GUIDemo::UpdateFilteredTargetsEnabled_slot(unsigned enabled)
+{
+    m_TabTracking->UpdateFilteredTargetsEnabled(enabled);
+}
+
+void GUIDemo::UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr zones)
+{
+    m_TabTracking->UpdateTrackingZones(zones->zones);
+}
+
+void GUIDemo::UpdateFilteredTargets_slot(const tTTFilteredTargets& targets)
+{
+    m_TabFiltered->UpdateFilteredTargets(targets);
+}
 void GUIDemo::UpdatePerformanceMonitorState_slot() {}
 
 QColor GUIDemo::SafetyColour(uint8_t flags)
@@ -508,7 +539,15 @@ void GUIDemo::TargetAcquire(double sample, double degrees)
     m_TrackingClient->Acquire(0, range_m, bearing, eBearingReference(0));
 }
 
-void GUIDemo::UpdateTargetAlarmSetup_slot() {}
+void GUIDemo::UpdateTargetAlarmSetup_slot()
+{
+    tTTAlarmSetup setup;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        setup = m_AlarmSetup;
+    }
+    m_TabTracking->UpdateAlarmSetup(setup);
+}
 void GUIDemo::UpdateTargetProperties_slot() {}
 void GUIDemo::UpdateTargetTarget_slot(tTargetPtr) {}
 
@@ -595,6 +634,9 @@ void GUIDemo::Connect()
             status.serial = serial;
         }
         m_ScannerInfo->SetClient(m_ImageClient);
+        m_TabNavigation->OnConnected(m_TrackingClient);
+        m_TabTracking->OnConnected(m_TrackingClient);
+        m_TabFiltered->OnConnected(m_TrackingClient);
         m_ImageClient->QueryAll();
         return;
     }
@@ -646,6 +688,9 @@ void GUIDemo::Disconnect()
     RemoveImageObservers();
 
     m_ScannerInfo->ClearClient();
+    m_TabNavigation->OnDisconnected();
+    m_TabTracking->OnDisconnected();
+    m_TabFiltered->OnDisconnected();
 
     {
         QMutexLocker locker(&m_ReportLock);

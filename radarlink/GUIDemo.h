@@ -21,6 +21,9 @@ class QTimer;
 class MyImage;
 class tMultiRadar;
 class tScannerInfo;
+class tTabFiltered;
+class tTabNavigation;
+class tTabTracking;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -75,6 +78,9 @@ public:
     // What the panels and tests look at.
     tMultiRadar* MultiRadar() const { return m_MultiRadar; }
     tScannerInfo* ScannerInfo() const { return m_ScannerInfo; }
+    tTabNavigation* TabNavigation() const { return m_TabNavigation; }
+    tTabTracking* TabTracking() const { return m_TabTracking; }
+    tTabFiltered* TabFiltered() const { return m_TabFiltered; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     const tAutoConnectSettings& AutoConnect() const { return m_AutoConnect; }
@@ -195,6 +201,9 @@ private:
 
     tMultiRadar* m_MultiRadar = nullptr;
     tScannerInfo* m_ScannerInfo = nullptr;
+    tTabNavigation* m_TabNavigation = nullptr;
+    tTabTracking* m_TabTracking = nullptr;
+    tTabFiltered* m_TabFiltered = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 
