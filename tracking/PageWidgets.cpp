@@ -46,7 +46,9 @@ QLineEdit* ReadOnly(QWidget* parent, const QString& name)
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setEnabled(false);
-    e->setMaximumWidth(90);
+    // Wide enough for the longest value shown, a bearing reference name.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("EBearingVessel")) + 16);
+    e->setMaximumWidth(160);
     return e;
 }
 

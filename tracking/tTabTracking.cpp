@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -79,7 +80,14 @@ tTabTracking::~tTabTracking()
 
 void tTabTracking::BuildPage()
 {
-    QWidget* p = m_page;
+    // The page holds more than a small window shows: it scrolls rather than
+    // squeezing the zone rows.
+    auto* scroll = new QScrollArea(m_page);
+    scroll->setObjectName(QStringLiteral("scrollTracking"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* p = new QWidget(scroll);
+    p->setObjectName(QStringLiteral("widgetTrackingContents"));
 
     QGroupBox* query = Group(p, QStringLiteral("groupTrackingQuery"), QStringLiteral("Query"));
     auto* queryLayout = new QVBoxLayout(query);
@@ -149,27 +157,32 @@ void tTabTracking::BuildPage()
     top->addWidget(danger, 1);
     top->addWidget(misc);
     auto* zones = new QHBoxLayout;
-    zones->addWidget(BuildZone(1));
-    zones->addWidget(BuildZone(2));
+    zones->addWidget(BuildZone(p, 1));
+    zones->addWidget(BuildZone(p, 2));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(install);
     bottom->addStretch();
 
+    auto* contents = new QVBoxLayout(p);
+    contents->setContentsMargins(0, 0, 0, 0);
+    contents->addLayout(top);
+    contents->addLayout(zones);
+    contents->addLayout(bottom);
+    contents->addStretch();
+    scroll->setWidget(p);
+
     // The form gives the page an empty vertical layout; a page without one
     // (a test's bare widget) gets one here.
-    auto* column = qobject_cast<QBoxLayout*>(p->layout());
+    auto* column = qobject_cast<QBoxLayout*>(m_page->layout());
     if (!column)
-        column = new QVBoxLayout(p);
-    column->addLayout(top);
-    column->addLayout(zones);
-    column->addLayout(bottom);
-    column->addStretch();
+        column = new QVBoxLayout(m_page);
+    column->addWidget(scroll);
 }
 
-QWidget* tTabTracking::BuildZone(int row)
+QWidget* tTabTracking::BuildZone(QWidget* parent, int row)
 {
     const QString n = QStringLiteral("_%1").arg(row);
-    QGroupBox* g = Group(m_page, QStringLiteral("groupTrackingZone") + n, QStringLiteral("Zone %1").arg(row - 1));
+    QGroupBox* g = Group(parent, QStringLiteral("groupTrackingZone") + n, QStringLiteral("Zone %1").arg(row - 1));
     auto* grid = new QGridLayout(g);
     auto name = [&](const char* base) { return QString::fromLatin1(base) + n; };
     auto caption = [&](const char* base, const char* text) {

@@ -95,7 +95,7 @@ private slots:
 
 private:
     void BuildPage();
-    QWidget* BuildZone(int row);
+    QWidget* BuildZone(QWidget* parent, int row);
     // The whole zone of a row, as its controls show it, when forced or with
     // "auto Send" checked.
     void SendZone(int index, bool force);
