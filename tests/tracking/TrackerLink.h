@@ -3,12 +3,20 @@
 // request reached the tracker by the report it answers with.
 #pragma once
 
+#include <QAbstractButton> // before the GUI test support, which clicks one
+
+#include "radarlink/GuiTestSupport.h"
+#include "TestDataRoot.h"
+
 #include <QRVClient/QRVClient.h>
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QVector>
+#include <QWidget>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 class tTrackerRecorder : public Vesmar::RadarSDK::iTargetTrackingStateObserver,
@@ -83,4 +91,32 @@ struct tTrackerLink
     Vesmar::RadarSDK::tTargetTrackingClient client;
     tTrackerRecorder recorder;
     Vesmar::RadarSDK::eClientError result = Vesmar::RadarSDK::EOK;
+};
+
+// A data root whose scenario the simulated radars of this process follow, and
+// a tracking client connected to the scenario's radar `serial`. Made once per
+// test program, before anything else uses the client library.
+struct tTrackerFixture
+{
+    tTrackerFixture(const char* serial, const QByteArray& scenario)
+    {
+        useScenario(root.path() + QStringLiteral("/scenario.txt"), scenario);
+        link = std::make_unique<tTrackerLink>(serial);
+    }
+
+    TestDataRoot root;
+    std::unique_ptr<tTrackerLink> link;
+};
+
+// A tab built on a page of its own; the tab goes first, while its page's
+// widgets still exist.
+template <typename Tab> struct tTabOnPage
+{
+    template <typename... Args> explicit tTabOnPage(Args&&... args) : page(std::make_unique<QWidget>())
+    {
+        tab = std::make_unique<Tab>(std::forward<Args>(args)..., page.get());
+    }
+
+    std::unique_ptr<QWidget> page;
+    std::unique_ptr<Tab> tab;
 };

@@ -1,11 +1,7 @@
 // The filtered-targets page: snapshot texts from the value table, totals,
 // the selection that follows its target across snapshots, and Acquire
 // reaching the simulated tracker.
-#include <QAbstractButton> // before the test support, which clicks one
-
-#include "radarlink/GuiTestSupport.h"
 #include "tracking/tTabFiltered.h"
-#include "TestDataRoot.h"
 #include "TrackerLink.h"
 
 #include <QHeaderView>
@@ -63,27 +59,28 @@ private:
         return m->data(m->index(row, column)).toString();
     }
 
-    TestDataRoot* m_root = nullptr;
-    std::unique_ptr<tTrackerLink> m_link;
-    std::unique_ptr<QWidget> m_page;
+    std::unique_ptr<tTrackerFixture> m_tracker;
+    std::unique_ptr<tTabOnPage<tTabFiltered>> m_onPage;
+    tTrackerLink* m_link = nullptr;
+    QWidget* m_page = nullptr;
     tTabFiltered* m_tab = nullptr;
 };
 
 void tst_TabFiltered::initTestCase()
 {
-    m_root = new TestDataRoot;
-    useScenario(m_root->path() + "/scenario.txt",
-                "timescale factor=10\n"
-                "radar serial=TT-FILT model=V4 mode=transmit warmup=0 rpm=60 range=6000\n"
-                "ownship heading=0 speed=0\n");
-    m_link = std::make_unique<tTrackerLink>("TT-FILT");
+    m_tracker = std::make_unique<tTrackerFixture>(
+        "TT-FILT", QByteArray("timescale factor=10\n"
+                         "radar serial=TT-FILT model=V4 mode=transmit warmup=0 rpm=60 range=6000\n"
+                         "ownship heading=0 speed=0\n"));
+    m_link = m_tracker->link.get();
     QCOMPARE(m_link->result, EOK);
 }
 
 void tst_TabFiltered::init()
 {
-    m_page = std::make_unique<QWidget>();
-    m_tab = new tTabFiltered(nullptr, m_page.get());
+    m_onPage = std::make_unique<tTabOnPage<tTabFiltered>>(nullptr);
+    m_page = m_onPage->page.get();
+    m_tab = m_onPage->tab.get();
     QVERIFY(!m_page->isEnabled());
     m_tab->OnConnected(&m_link->client);
     QVERIFY(m_page->isEnabled());
@@ -91,15 +88,12 @@ void tst_TabFiltered::init()
 
 void tst_TabFiltered::cleanup()
 {
-    delete m_tab;
-    m_tab = nullptr;
-    m_page.reset();
+    m_onPage.reset();
 }
 
 void tst_TabFiltered::cleanupTestCase()
 {
-    m_link.reset();
-    delete m_root;
+    m_tracker.reset();
 }
 
 void tst_TabFiltered::snapshotTexts_data()

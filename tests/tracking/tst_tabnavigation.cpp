@@ -1,11 +1,7 @@
 // The navigation page: send rates, single and periodic sends, and the values
 // reaching the simulated tracker in tenths (read back from the own-vessel
 // part of its filtered-targets snapshots).
-#include <QAbstractButton> // before the test support, which clicks one
-
-#include "radarlink/GuiTestSupport.h"
 #include "tracking/tTabNavigation.h"
-#include "TestDataRoot.h"
 #include "TrackerLink.h"
 
 #include <QComboBox>
@@ -47,20 +43,20 @@ private:
         return all.size() > after + 1 ? all.back().Header() : tTTFilteredHeader{};
     }
 
-    TestDataRoot* m_root = nullptr;
-    std::unique_ptr<tTrackerLink> m_link;
-    std::unique_ptr<QWidget> m_page;
+    std::unique_ptr<tTrackerFixture> m_tracker;
+    std::unique_ptr<tTabOnPage<tTabNavigation>> m_onPage;
+    tTrackerLink* m_link = nullptr;
+    QWidget* m_page = nullptr;
     tTabNavigation* m_tab = nullptr;
 };
 
 void tst_TabNavigation::initTestCase()
 {
-    m_root = new TestDataRoot;
-    useScenario(m_root->path() + "/scenario.txt",
-                "timescale factor=10\n"
-                "radar serial=TT-NAV model=V4 mode=transmit warmup=0 rpm=60 range=6000\n"
-                "ownship heading=0 speed=0\n");
-    m_link = std::make_unique<tTrackerLink>("TT-NAV");
+    m_tracker = std::make_unique<tTrackerFixture>(
+        "TT-NAV", QByteArray("timescale factor=10\n"
+                         "radar serial=TT-NAV model=V4 mode=transmit warmup=0 rpm=60 range=6000\n"
+                         "ownship heading=0 speed=0\n"));
+    m_link = m_tracker->link.get();
     QCOMPARE(m_link->result, EOK);
     QVERIFY(m_link->client.SetFilteredTargetsEnable(true));
     QTRY_VERIFY(!m_link->recorder.filtered().empty());
@@ -68,22 +64,20 @@ void tst_TabNavigation::initTestCase()
 
 void tst_TabNavigation::init()
 {
-    m_page = std::make_unique<QWidget>();
-    m_tab = new tTabNavigation(nullptr, nullptr, m_page.get());
+    m_onPage = std::make_unique<tTabOnPage<tTabNavigation>>(nullptr, nullptr);
+    m_page = m_onPage->page.get();
+    m_tab = m_onPage->tab.get();
     m_tab->OnConnected(&m_link->client);
 }
 
 void tst_TabNavigation::cleanup()
 {
-    delete m_tab;
-    m_tab = nullptr;
-    m_page.reset();
+    m_onPage.reset();
 }
 
 void tst_TabNavigation::cleanupTestCase()
 {
-    m_link.reset();
-    delete m_root;
+    m_tracker.reset();
 }
 
 void tst_TabNavigation::initialForm()

@@ -1,10 +1,7 @@
 // The tracking set-up page against the simulated tracker: every request is
 // checked by the report the tracker answers with.
 #include "fieldwidgets/SilentSetters.h"
-#include <QAbstractButton>
-#include "radarlink/GuiTestSupport.h"
 #include "tracking/tTabTracking.h"
-#include "TestDataRoot.h"
 #include "TrackerLink.h"
 
 #include <QCheckBox>
@@ -86,26 +83,28 @@ private:
         return m_link->recorder.zones().size() > before;
     }
 
-    TestDataRoot* m_root = nullptr;
-    std::unique_ptr<QWidget> m_page;
+    std::unique_ptr<tTrackerFixture> m_tracker;
+    std::unique_ptr<tTabOnPage<tTabTracking>> m_onPage;
+    tTrackerLink* m_link = nullptr;
+    QWidget* m_page = nullptr;
     tTabTracking* m_tab = nullptr;
-    std::unique_ptr<tTrackerLink> m_link;
 };
 
 void tst_TabTracking::initTestCase()
 {
-    m_root = new TestDataRoot;
-    useScenario(m_root->path() + "/scenario.txt", "radar serial=TT-TAB model=V4 mode=transmit warmup=0 rpm=60 range=6000\n"
-                                                  "ownship heading=0 speed=0\n");
-    m_link = std::make_unique<tTrackerLink>("TT-TAB");
+    m_tracker = std::make_unique<tTrackerFixture>(
+        "TT-TAB", QByteArray("radar serial=TT-TAB model=V4 mode=transmit warmup=0 rpm=60 range=6000\n"
+                         "ownship heading=0 speed=0\n"));
+    m_link = m_tracker->link.get();
     QCOMPARE(m_link->result, EOK);
     QTRY_VERIFY(!m_link->recorder.zones().empty() && !m_link->recorder.alarmSetups().empty());
 }
 
 void tst_TabTracking::init()
 {
-    m_page = std::make_unique<QWidget>();
-    m_tab = new tTabTracking(nullptr, m_page.get());
+    m_onPage = std::make_unique<tTabOnPage<tTabTracking>>(nullptr);
+    m_page = m_onPage->page.get();
+    m_tab = m_onPage->tab.get();
     m_tab->OnConnected(&m_link->client);
     // The controls start from what the tracker holds.
     m_tab->UpdateTrackingZones(m_link->recorder.zones().back());
@@ -114,15 +113,12 @@ void tst_TabTracking::init()
 
 void tst_TabTracking::cleanup()
 {
-    delete m_tab;
-    m_tab = nullptr;
-    m_page.reset();
+    m_onPage.reset();
 }
 
 void tst_TabTracking::cleanupTestCase()
 {
-    m_link.reset();
-    delete m_root;
+    m_tracker.reset();
 }
 
 void tst_TabTracking::pageWidgets_data()
