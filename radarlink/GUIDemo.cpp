@@ -66,6 +66,12 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     m_ScannerInfo = new tScannerInfo(ui, this);
     m_TabNavigation = new tTabNavigation(ui, this, ui->tabNavigation);
     m_TabTracking = new tTabTracking(this, ui->tabTracking);
+    // An alarm setup equal to the kept one is not forwarded: the tab's Update
+    // needs it all the same, to move its controls back to the radar's values.
+    connect(m_TabTracking, &tTabTracking::RefreshRequested, this, [this] {
+        QMutexLocker locker(&m_ReportLock);
+        m_ForceAlarmSetup = true;
+    });
     m_TabFiltered = new tTabFiltered(this, ui->tabFiltered);
 
     ensureDataDirectories();

@@ -266,6 +266,7 @@ void tTabTracking::QueryInstall_clicked(bool)
 void tTabTracking::UpdateManual_clicked(bool)
 {
     SetAllRefreshPending();
+    emit RefreshRequested();
     if (m_client)
         m_client->QueryAll();
 }

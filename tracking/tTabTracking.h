@@ -70,6 +70,11 @@ public:
     const tFieldTable<tZoneGroup>& Zones() const { return m_zones; }
     Vesmar::RadarSDK::tTargetTrackingClient* Client() const { return m_client; }
 
+signals:
+    // Update was pressed: the reports its query brings must reach the tab even
+    // where they equal the last ones (emitted before the query goes out).
+    void RefreshRequested();
+
 private slots:
     void QueryAll_clicked(bool);
     void QuerySetup_clicked(bool);

@@ -29,6 +29,7 @@ class tst_TrackingPages : public QObject
 private slots:
     void initTestCase();
     void connectEnablesThePages();
+    void updateMovesTheControlsBackToTheRadarsValues();
     void aZoneAcquiresAShipThatEntersIt();
     void theFilteredPageListsIt();
     void aNavigationUpdateChangesItsClosestApproach();
@@ -122,10 +123,25 @@ void tst_TrackingPages::connectEnablesThePages()
     QCOMPARE(W<QLineEdit>("editZonesEnabled")->text(), QStringLiteral("0"));
 }
 
+void tst_TrackingPages::updateMovesTheControlsBackToTheRadarsValues()
+{
+    // Edits kept back by "auto Send" off; Update brings the radar's values
+    // back, the danger limits included although the tracker reports them unchanged.
+    auto* autoSend = W<QCheckBox>("_checkAutoSend");
+    autoSend->setChecked(false);
+    W<QSpinBox>("spinDZDistance")->setValue(900);
+    W<QSpinBox>("spinTZRangeEnd_1")->setValue(1400);
+    W<QPushButton>("pushUpdateManual")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(W<QSpinBox>("spinDZDistance")->value(), 500, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QSpinBox>("spinTZRangeEnd_1")->value(), 1500, 5000);
+    QCOMPARE(W<QLineEdit>("editDZDistance")->text(), QStringLiteral("500"));
+}
+
 void tst_TrackingPages::aZoneAcquiresAShipThatEntersIt()
 {
     // Zone 0 lies ahead from 500 to 1500 m; the operator lets it acquire and
     // alarm, and switches the zones and the filtered output on.
+    W<QCheckBox>("_checkAutoSend")->setChecked(true);
     W<QCheckBox>("checkTZAutoAcquire_1")->click();
     W<QCheckBox>("checkTZAlarmsEnable_1")->click();
     W<QCheckBox>("checkZonesEnabled")->click();
