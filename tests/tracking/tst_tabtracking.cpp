@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -286,7 +287,9 @@ void tst_TabTracking::reportsMoveTheControlsOnlyAfterConnectionOrUpdate()
 
     // Update asks the tracker for everything and lets the answers move the controls.
     const std::size_t installsBefore = m_link->recorder.installs().size();
+    QSignalSpy refresh(m_tab, &tTabTracking::RefreshRequested);
     W<QPushButton>("pushUpdateManual")->click();
+    QCOMPARE(refresh.count(), 1); // the main window forwards even unchanged reports then
     QTRY_VERIFY(m_link->recorder.installs().size() > installsBefore);
     m_tab->UpdateAlarmSetup({800, 130});
     m_tab->UpdateTrackingZones({later});
