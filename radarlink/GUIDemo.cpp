@@ -500,6 +500,7 @@ void GUIDemo::UpdateFilteredTargets_slot(const tTTFilteredTargets& targets)
 {
     m_TabFiltered->UpdateFilteredTargets(targets);
 }
+
 void GUIDemo::UpdatePerformanceMonitorState_slot() {}
 
 QColor GUIDemo::SafetyColour(uint8_t flags)
@@ -554,6 +555,7 @@ void GUIDemo::UpdateTargetAlarmSetup_slot()
     }
     m_TabTracking->UpdateAlarmSetup(setup);
 }
+
 void GUIDemo::UpdateTargetProperties_slot() {}
 void GUIDemo::UpdateTargetTarget_slot(tTargetPtr) {}
 
