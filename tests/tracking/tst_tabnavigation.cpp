@@ -96,6 +96,11 @@ void tst_TabNavigation::initialForm()
     QVERIFY(W<QPushButton>("pushNav1Send")->isCheckable());
     QCOMPARE(m_tab->SendTimer(1)->interval(), 1000);
     QVERIFY(!m_tab->SendTimer(1)->isActive());
+    // A null client disables the page; a client enables it.
+    m_tab->OnConnected(nullptr);
+    QVERIFY(!m_page->isEnabled());
+    m_tab->OnConnected(&m_link->client);
+    QVERIFY(m_page->isEnabled());
     // The float spin boxes drive their sliders.
     W<QDoubleSpinBox>("spinNav1Direction")->setValue(180.0);
     QCOMPARE(W<QSlider>("sliderNav1Direction")->value(), 180);

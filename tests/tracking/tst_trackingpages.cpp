@@ -33,6 +33,7 @@ private slots:
     void aZoneAcquiresAShipThatEntersIt();
     void theFilteredPageListsIt();
     void aNavigationUpdateChangesItsClosestApproach();
+    void cancelOnTheFilteredPageEndsTheTrack();
     void disconnectDisablesThePages();
     void cleanupTestCase();
 
@@ -200,6 +201,38 @@ void tst_TrackingPages::aNavigationUpdateChangesItsClosestApproach()
     QVERIFY2(last->cpa_m > 500u, qPrintable(QString::number(last->cpa_m)));
     Shot(m_window->Form()->tabNavigation, "navigation");
     Shot(m_window->Form()->tabFiltered, "filtered-after-navigation");
+}
+
+void tst_TrackingPages::cancelOnTheFilteredPageEndsTheTrack()
+{
+    QSignalSpy snapshots(m_window, &GUIDemo::UpdateFilteredTargets_signal);
+    auto* table = W<QTableView>("widgetRankingTable");
+    table->selectRow(FilteredRow());
+    QCOMPARE(m_window->TabFiltered()->SelectedServerID(), uint32_t(m_serverID));
+    W<QPushButton>("pushFilteredCancel")->click();
+    auto cancelled = [&] {
+        for (const QList<QVariant>& call : *m_targets) {
+            const tTargetPtr t = call.at(0).value<tTargetPtr>();
+            if (t && t->serverID == m_serverID && t->state == ETargetCancelled)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled(), 5000);
+    // One snapshot lists it once more as canceled; the ship itself is ranked
+    // on under a new server ID, so the selection ends.
+    auto listedCanceled = [&] {
+        for (const QList<QVariant>& call : snapshots) {
+            const tTTFilteredTargets f = call.at(0).value<tTTFilteredTargets>();
+            for (std::size_t i = 0; i < f.size(); ++i)
+                if (f[i].ServerID() == uint32_t(m_serverID) && f[i].Status() == ETargetStatusCanceled)
+                    return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listedCanceled(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabFiltered()->SelectedServerID(), 0u, 5000);
+    QCOMPARE(FilteredRow(), -1);
 }
 
 void tst_TrackingPages::disconnectDisablesThePages()
