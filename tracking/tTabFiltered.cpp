@@ -4,6 +4,7 @@
 #include "tracking/PageWidgets.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace Vesmar::RadarSDK;
@@ -253,8 +255,17 @@ void tTabFiltered::UpdateFilteredTargets(const tTTFilteredTargets& snapshot)
     m_table->verticalHeader()->hide();
     delete oldSelection;
     delete oldModel;
-    if (firstModel)
+    if (firstModel) {
         m_table->resizeColumnsToContents();
+        // The first snapshot often holds no acquired or flagged target yet:
+        // leave room for the usual texts of those two columns all the same.
+        const QFontMetrics metrics = m_table->fontMetrics();
+        const int padding = 2 * metrics.averageCharWidth();
+        const struct { int column; const char* text; } room[] = {{4, "Auto Zone 0"}, {5, "Interesting"}};
+        for (const auto& r : room)
+            m_table->setColumnWidth(r.column, std::max(m_table->columnWidth(r.column),
+                                                       metrics.horizontalAdvance(QString::fromLatin1(r.text)) + padding));
+    }
 
     if (reselect >= 0)
         m_table->selectRow(reselect);
