@@ -105,16 +105,14 @@ QPushButton* Push(QWidget* parent, const QString& name, const QString& text, con
     return p;
 }
 
-void AddRow(QGridLayout* grid, int row, QWidget* caption, QWidget* control, QWidget* slider, QWidget* readOnly)
+void AddRow(QGridLayout* grid, int row, QWidget* caption, QWidget* second, QWidget* third, QWidget* fourth)
 {
-    if (caption)
-        grid->addWidget(caption, row, 0);
-    if (control)
-        grid->addWidget(control, row, 1);
-    if (slider)
-        grid->addWidget(slider, row, 2);
-    if (readOnly)
-        grid->addWidget(readOnly, row, 3);
+    int column = 0;
+    for (QWidget* w : {caption, second, third, fourth}) {
+        if (w)
+            grid->addWidget(w, row, column);
+        ++column;
+    }
 }
 
 } // namespace PageWidgets

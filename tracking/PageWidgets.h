@@ -32,8 +32,8 @@ QComboBox* Combo(QWidget* parent, const QString& name, const QStringList& items)
 QCheckBox* Check(QWidget* parent, const QString& name, const QString& text = QString());
 QPushButton* Push(QWidget* parent, const QString& name, const QString& text, const QString& toolTip = QString());
 
-// One grid row: caption, control, slider (may be null) and read-only field
-// (may be null).
-void AddRow(QGridLayout* grid, int row, QWidget* caption, QWidget* control, QWidget* slider, QWidget* readOnly);
+// One grid row: a caption and up to three widgets after it, in columns 0 to 3
+// (typically control, slider, read-only field); a null one leaves its cell empty.
+void AddRow(QGridLayout* grid, int row, QWidget* caption, QWidget* second, QWidget* third, QWidget* fourth);
 
 } // namespace PageWidgets

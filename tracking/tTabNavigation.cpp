@@ -65,30 +65,19 @@ QGroupBox* tTabNavigation::BuildUpdate(int n)
     QGroupBox* g = Group(m_page, name("group", "Update"), QStringLiteral("Navigation Update %1").arg(n));
     auto* grid = new QGridLayout(g);
 
-    u.directionType = Combo(g, name("combo", "Direction"),
-                            {QStringLiteral(" None"), QStringLiteral(" COG"), QStringLiteral(" Magnetic"),
-                             QStringLiteral(" True")});
-    u.directionType->setCurrentIndex(n == 1 ? 3 : 1);
-    u.direction = DoubleSpin(g, name("spin", "Direction"), 0.0, 360.0, 1.0, QStringLiteral(" deg"));
-    grid->addWidget(Label(g, name("label", "Direction"), QStringLiteral("Direction")), 0, 0);
-    grid->addWidget(u.directionType, 0, 1);
-    grid->addWidget(u.direction, 0, 2);
-    grid->addWidget(Slider(g, name("slider", "Direction"), 0, 360), 0, 3);
-
-    u.speedType = Combo(g, name("combo", "Speed"), {QStringLiteral(" None"), QStringLiteral(" SOG"), QStringLiteral(" STW")});
-    u.speedType->setCurrentIndex(n == 1 ? 0 : 1);
-    u.speed = DoubleSpin(g, name("spin", "Speed"), 0.0, 100.0, 1.0, QStringLiteral(" m/s"));
-    grid->addWidget(Label(g, name("label", "Speed"), QStringLiteral("Speed")), 1, 0);
-    grid->addWidget(u.speedType, 1, 1);
-    grid->addWidget(u.speed, 1, 2);
-    grid->addWidget(Slider(g, name("slider", "Speed"), 0, 100), 1, 3);
-
-    u.magVarType = Combo(g, name("combo", "MagVar"), {QStringLiteral(" None"), QStringLiteral(" Valid")});
-    u.magVar = DoubleSpin(g, name("spin", "MagVar"), -180.0, 360.0, 1.0, QStringLiteral(" deg"));
-    grid->addWidget(Label(g, name("label", "MagVar"), QStringLiteral("MagVar")), 2, 0);
-    grid->addWidget(u.magVarType, 2, 1);
-    grid->addWidget(u.magVar, 2, 2);
-    grid->addWidget(Slider(g, name("slider", "MagVar"), -180, 360), 2, 3);
+    // One row per value: caption, kind, value in its unit and the value's slider.
+    auto row = [&](int r, const char* base, const QStringList& kinds, int kind, double min, double max,
+                   const char* suffix, QComboBox*& combo, QDoubleSpinBox*& spin) {
+        combo = Combo(g, name("combo", base), kinds);
+        combo->setCurrentIndex(kind);
+        spin = DoubleSpin(g, name("spin", base), min, max, 1.0, QString::fromLatin1(suffix));
+        AddRow(grid, r, Label(g, name("label", base), QString::fromLatin1(base)), combo, spin,
+               Slider(g, name("slider", base), int(min), int(max)));
+    };
+    row(0, "Direction", {" None", " COG", " Magnetic", " True"}, n == 1 ? 3 : 1, 0.0, 360.0, " deg", u.directionType,
+        u.direction);
+    row(1, "Speed", {" None", " SOG", " STW"}, n == 1 ? 0 : 1, 0.0, 100.0, " m/s", u.speedType, u.speed);
+    row(2, "MagVar", {" None", " Valid"}, 0, -180.0, 360.0, " deg", u.magVarType, u.magVar);
 
     u.sendHz = DoubleSpin(g, name("spin", "SendHz"), 0.0, 100.0, 1.0, QStringLiteral(" Hz"));
     u.sendHz->setValue(1.0);
