@@ -12,6 +12,9 @@
 #include "tabs/tTabPerfMonitor.h"
 #include "tabs/tTabSimulation.h"
 #include "tabs/tTabUpgrader.h"
+#include "tracking/tTabFiltered.h"
+#include "tracking/tTabNavigation.h"
+#include "tracking/tTabTracking.h"
 #include "ui_GUIDemo.h"
 
 #include <QColor>
@@ -71,6 +74,15 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     m_TabSimulation = new tTabSimulation(ui, this, ui->tabSimulation);
     m_TabPerfMonitor = new tTabPerfMonitor(ui, this, ui->tabPerfMonitor);
     m_TabUpgrader = new tTabUpgrader(this, ui->tabUpgrader);
+    m_TabNavigation = new tTabNavigation(ui, this, ui->tabNavigation);
+    m_TabTracking = new tTabTracking(this, ui->tabTracking);
+    // An alarm setup equal to the kept one is not forwarded: the tab's Update
+    // needs it all the same, to move its controls back to the radar's values.
+    connect(m_TabTracking, &tTabTracking::RefreshRequested, this, [this] {
+        QMutexLocker locker(&m_ReportLock);
+        m_ForceAlarmSetup = true;
+    });
+    m_TabFiltered = new tTabFiltered(this, ui->tabFiltered);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -103,6 +115,9 @@ GUIDemo::~GUIDemo()
     delete m_TabSimulation;
     delete m_TabErrors;
     delete m_TabFeatures;
+    delete m_TabFiltered;
+    delete m_TabTracking;
+    delete m_TabNavigation;
     delete m_ScannerInfo;
     delete m_MultiRadar;
     delete ui;
@@ -411,7 +426,10 @@ void GUIDemo::UpdateMode_slot()
     tRadarStatus::instance().transmit = mode.state == 2 ? 1 : 0;
 }
 
-void GUIDemo::UpdateInstall_slot(const tTTStateInstall&) {}
+void GUIDemo::UpdateInstall_slot(const tTTStateInstall& install)
+{
+    m_TabTracking->UpdateInstall(install);
+}
 
 void GUIDemo::UpdateProperties_slot()
 {
@@ -490,12 +508,9 @@ void GUIDemo::UpdateFeature_slot(eFeature feature)
     m_TabFeatures->UpdateFeature(feature);
     m_TabSimulation->UpdateFeature(feature);
     m_TabPerfMonitor->UpdateFeature(feature);
+    m_TabTracking->UpdateFeature(&m_ImageClient->GetFeatureManager(), feature);
 }
 
-void GUIDemo::UpdateTrackingZonesEnabled_slot(unsigned) {}
-void GUIDemo::UpdateFilteredTargetsEnabled_slot(unsigned) {}
-void GUIDemo::UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr) {}
-void GUIDemo::UpdateFilteredTargets_slot(const tTTFilteredTargets&) {}
 void GUIDemo::UpdatePerformanceMonitorState_slot()
 {
     tPerformanceMonitorState state;
@@ -504,6 +519,26 @@ void GUIDemo::UpdatePerformanceMonitorState_slot()
         state = m_PerformanceMonitorState;
     }
     m_TabPerfMonitor->UpdatePerformanceMonitorState(state);
+}
+
+void GUIDemo::UpdateTrackingZonesEnabled_slot(unsigned enabled)
+{
+    m_TabTracking->UpdateTrackingZonesEnabled(enabled);
+}
+
+void GUIDemo::UpdateFilteredTargetsEnabled_slot(unsigned enabled)
+{
+    m_TabTracking->UpdateFilteredTargetsEnabled(enabled);
+}
+
+void GUIDemo::UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr zones)
+{
+    m_TabTracking->UpdateTrackingZones(zones->zones);
+}
+
+void GUIDemo::UpdateFilteredTargets_slot(const tTTFilteredTargets& targets)
+{
+    m_TabFiltered->UpdateFilteredTargets(targets);
 }
 
 QColor GUIDemo::SafetyColour(uint8_t flags)
@@ -549,7 +584,16 @@ void GUIDemo::TargetAcquire(double sample, double degrees)
     m_TrackingClient->Acquire(0, range_m, bearing, eBearingReference(0));
 }
 
-void GUIDemo::UpdateTargetAlarmSetup_slot() {}
+void GUIDemo::UpdateTargetAlarmSetup_slot()
+{
+    tTTAlarmSetup setup;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        setup = m_AlarmSetup;
+    }
+    m_TabTracking->UpdateAlarmSetup(setup);
+}
+
 void GUIDemo::UpdateTargetProperties_slot() {}
 void GUIDemo::UpdateTargetTarget_slot(tTargetPtr) {}
 
@@ -641,6 +685,9 @@ void GUIDemo::Connect()
         m_TabSimulation->SetClient(m_ImageClient);
         m_TabPerfMonitor->SetClient(m_ImageClient);
         m_TabUpgrader->SetSerial(serial);
+        m_TabNavigation->OnConnected(m_TrackingClient);
+        m_TabTracking->OnConnected(m_TrackingClient);
+        m_TabFiltered->OnConnected(m_TrackingClient);
         m_ImageClient->QueryAll();
         return;
     }
@@ -697,6 +744,9 @@ void GUIDemo::Disconnect()
     m_TabSimulation->ClearClient();
     m_TabPerfMonitor->ClearClient();
     m_TabUpgrader->ClearSerial();
+    m_TabNavigation->OnDisconnected();
+    m_TabTracking->OnDisconnected();
+    m_TabFiltered->OnDisconnected();
 
     {
         QMutexLocker locker(&m_ReportLock);

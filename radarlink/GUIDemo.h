@@ -26,6 +26,9 @@ class tTabErrors;
 class tTabSimulation;
 class tTabPerfMonitor;
 class tTabUpgrader;
+class tTabFiltered;
+class tTabNavigation;
+class tTabTracking;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -80,6 +83,9 @@ public:
     // What the panels and tests look at.
     tMultiRadar* MultiRadar() const { return m_MultiRadar; }
     tScannerInfo* ScannerInfo() const { return m_ScannerInfo; }
+    tTabNavigation* TabNavigation() const { return m_TabNavigation; }
+    tTabTracking* TabTracking() const { return m_TabTracking; }
+    tTabFiltered* TabFiltered() const { return m_TabFiltered; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     const tAutoConnectSettings& AutoConnect() const { return m_AutoConnect; }
@@ -205,6 +211,9 @@ private:
     tTabSimulation* m_TabSimulation = nullptr;
     tTabPerfMonitor* m_TabPerfMonitor = nullptr;
     tTabUpgrader* m_TabUpgrader = nullptr;
+    tTabNavigation* m_TabNavigation = nullptr;
+    tTabTracking* m_TabTracking = nullptr;
+    tTabFiltered* m_TabFiltered = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 

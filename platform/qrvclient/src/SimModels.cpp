@@ -9,6 +9,10 @@ namespace Internal {
 
 namespace {
 
+// The tracker ignores echoes nearer than its minimum input range; it may be
+// raised to one nautical mile at most.
+constexpr uint32_t kMaxMinInputRange_m = 1852;
+
 const tModelInfo kModels[] = {
     // A 4 kW magnetron radome, 48 NM.
     {"V4", 12, 0x040C, 29, 88896, false, true, 5.2, 1, "09:41:12 r4"},
@@ -126,8 +130,10 @@ void BuildFeatures(const tModelInfo& m, int streams, tFeature f[kFeatureCount + 
     f[EFeatureTTFilteredTargets].state = A;
     f[EFeatureTTAutoZoneAcquisition].state = A;
     f[EFeatureTTAutoDangerAcquisition].state = v6 ? A : R;
+    // The input range limits carry the largest value each limit takes, in
+    // metres, as the tracking set-up reads them.
     f[EFeatureTTMinInputRange].state = A;
-    f[EFeatureTTMinInputRange].value32 = 100;
+    f[EFeatureTTMinInputRange].value32 = kMaxMinInputRange_m;
     if (v6) {
         f[EFeatureSNSConfiguration].state = A;
         f[EFeatureSNSPersistence].state = A;
@@ -135,7 +141,7 @@ void BuildFeatures(const tModelInfo& m, int streams, tFeature f[kFeatureCount + 
         Masked(f[EFeatureSNSMode], A, 2, 0x7);
     }
     f[EFeatureTTMaxInputRange].state = A;
-    f[EFeatureTTMaxInputRange].value32 = m.maxRange_m * 10;
+    f[EFeatureTTMaxInputRange].value32 = m.maxRange_m;
     f[EFeatureTTargetAdjustments].state = A;
     f[EFeatureTTrackingZonesEnable].state = A;
     if (v6) Range16(f[EFeaturePerfMonNoiseRange], A, 5, 50);

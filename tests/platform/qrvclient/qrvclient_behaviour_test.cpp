@@ -349,6 +349,9 @@ TEST(Reports, QueryAllReportsEveryKindAndEveryFeature)
         EXPECT_EQ(fm.GetFeature(EFeatureDopplerMode).state, k.doppler);
         EXPECT_EQ(fm.GetFeature(EFeatureReplay).state, uint32_t(EFeatureActive));
         EXPECT_EQ(fm.GetFeature(EFeatureInstrRangeLimits).range32.max, uint32_t(k.maxRange_dm));
+        // The tracker's input range limits in metres: the largest maximum is the radar's range.
+        EXPECT_EQ(fm.GetFeature(EFeatureTTMaxInputRange).value32, uint32_t(k.maxRange_dm / 10));
+        EXPECT_EQ(fm.GetFeature(EFeatureTTMinInputRange).value32, 1852u);
         EXPECT_EQ(fm.GetFeature(static_cast<eFeature>(65)).state, 0u);
     }
 }

@@ -48,7 +48,8 @@ struct tFeatureAntennaTypes
 //  byteRange:                  9, 24, 25, 61; 15 with autoMin/autoMax
 //  range16 (min, max):         19 (cm/s), 35 (tenths rpm), 56 and 64 (m)
 //  range32 (min, max):         11 (decimetres), 57
-//  value8 / value16 / value32: 16 (sector count), 58 / 33 / 26 (mm), 48, 53 (dm)
+//  value8 / value16 / value32: 16 (sector count), 58 / 33 / 26 (mm),
+//                              48, 53 (m: the largest minimum and maximum input range)
 //  value32 as use-mode mask:   2
 //  antennaTypes:               10
 //  value8 as replay flags:     63 (bit 0 list available, bit 1 pause available)

@@ -75,7 +75,7 @@ public:
     bool SetTargetAdjustments(tTTargetAdjustments adjustments);
 
     // Own-vessel navigation: speed in tenths of a metre per second, direction
-    // in tenths of a degree (0..3599), magnetic variation in tenths of a
+    // in tenths of a degree (0..3600, 3600 being 0), magnetic variation in tenths of a
     // degree, east positive.
     bool SetOwnVesselNavigation(eSpeedType speedType, uint32_t speed_dmps, eDirectionType directionType,
                                 uint32_t direction_ddeg, eMagVar magVarType, int32_t magVar_ddeg);

@@ -385,6 +385,8 @@ bool tSimTracker::SetMinInputRange_dm(uint32_t range_dm)
 {
     if (!Active(EFeatureTTMinInputRange))
         return false;
+    if (range_dm > m_Radar->Snapshot().features[EFeatureTTMinInputRange].value32 * 10u)
+        return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (range_dm >= m_Settings.install.maxInputRange_dm)
         return false;
@@ -397,8 +399,9 @@ bool tSimTracker::SetMaxInputRange_dm(uint32_t range_dm)
 {
     if (!Active(EFeatureTTMaxInputRange))
         return false;
+    const uint32_t limit_dm = m_Radar->Snapshot().features[EFeatureTTMaxInputRange].value32 * 10u;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (range_dm <= m_Settings.install.minInputRange_dm || range_dm > m_Radar->Model().maxRange_m * 10u)
+    if (range_dm <= m_Settings.install.minInputRange_dm || range_dm > limit_dm)
         return false;
     m_Settings.install.maxInputRange_dm = range_dm;
     BroadcastState({TTInstall});
@@ -420,8 +423,9 @@ bool tSimTracker::SetOwnVesselNavigation(eSpeedType speedType, uint32_t speed_dm
                                          uint32_t direction_ddeg, eMagVar magVarType, int32_t magVar_ddeg)
 {
     if (speedType > ESpeedThroughWater || directionType > EDirectionTrue || magVarType > EMagVarValid ||
-        speed_dmps > 1000 || direction_ddeg >= 3600 || magVar_ddeg < -1800 || magVar_ddeg > 3600)
+        speed_dmps > 1000 || direction_ddeg > 3600 || magVar_ddeg < -1800 || magVar_ddeg > 3600)
         return false;
+    direction_ddeg %= 3600; // 360.0 degrees is north, as 0 is
     std::lock_guard<std::mutex> lock(m_Mutex);
     // Bring the scene to now first: the new motion starts now.
     const double now = m_Radar->World().Clock().Now();

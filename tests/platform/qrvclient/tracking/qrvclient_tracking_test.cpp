@@ -404,8 +404,12 @@ TEST(TrackingNavigation, TheHeadingSentReachesTheRadarsSpokes)
     tTTRecorder rec;
     tTracking c(rec, "TT-NAV");
     ASSERT_EQ(c.result, EOK);
+    EXPECT_FALSE(c.client.SetOwnVesselNavigation(ESpeedNone, 0, EDirectionTrue, 3601, EMagVarNone, 0));
     ASSERT_TRUE(c.client.SetOwnVesselNavigation(ESpeedNone, 0, EDirectionTrue, 900, EMagVarNone, 0));
     EXPECT_TRUE(waitHeading(1024)) << "90 degrees in 4096ths of a turn";
+    // A full circle, as a spin box at its top sends it, is north.
+    ASSERT_TRUE(c.client.SetOwnVesselNavigation(ESpeedNone, 0, EDirectionTrue, 3600, EMagVarNone, 0));
+    EXPECT_TRUE(waitHeading(0));
     image.Disconnect();
     image.RemoveSpokeObserver(&headings);
 }
@@ -421,6 +425,7 @@ TEST(TrackingInstall, InputRangeLimitsAndAdjustmentsAreReportedAndLimitTheTracks
 
     ASSERT_TRUE(c.client.SetTargetAdjustments(tTTargetAdjustments(ETTAdjustmentAntennaOffset)));
     EXPECT_FALSE(c.client.SetTargetAdjustments(tTTargetAdjustments::FromBits(0x80)));
+    EXPECT_FALSE(c.client.SetMinInputRange_dm(18530)) << "above the largest minimum the radar offers";
     ASSERT_TRUE(c.client.SetMinInputRange_dm(2505));
     EXPECT_FALSE(c.client.SetMaxInputRange_dm(2000)) << "below the minimum";
     ASSERT_TRUE(c.client.SetMaxInputRange_dm(10000));
