@@ -5,8 +5,12 @@
 #include "capture/MyImage.h"
 #include "cmdport/tRadarStatus.h"
 #include "display/SpokeReader.h"
+#include "display/tTabBScan.h"
+#include "display/tTabPPI.h"
+#include "display/tTabPPITM.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
+#include "tracking/tTabTargets.h"
 #include "ui_GUIDemo.h"
 
 #include <QColor>
@@ -61,6 +65,10 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
     m_MultiRadar = new tMultiRadar(ui, this);
     m_ScannerInfo = new tScannerInfo(ui, this);
+    m_TabTargets = new tTabTargets(ui, this);
+    m_TabBScan = new tTabBScan(ui, this, &m_ZoneOverlays);
+    m_TabPPI = new tTabPPI(ui, this, &m_ZoneOverlays);
+    m_TabPPITM = new tTabPPITM(ui, this, &m_ZoneOverlays);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -72,11 +80,17 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     ConnectSignals(true);
     connect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged,
             Qt::DirectConnection);
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+        connect(picture, &tTabBaseSpokes::AcquireTarget, this, &GUIDemo::TargetAcquire, Qt::DirectConnection);
 }
 
 GUIDemo::~GUIDemo()
 {
     disconnect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged);
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+        disconnect(picture, &tTabBaseSpokes::AcquireTarget, this, &GUIDemo::TargetAcquire);
     ConnectSignals(false);
 
     RemoveTrackingObservers();
@@ -88,6 +102,10 @@ GUIDemo::~GUIDemo()
     delete m_Image;
     m_Image = nullptr;
 
+    delete m_TabPPITM;
+    delete m_TabPPI;
+    delete m_TabBScan;
+    delete m_TabTargets;
     delete m_ScannerInfo;
     delete m_MultiRadar;
     delete ui;
@@ -257,6 +275,9 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     const uint32_t cell = SpokeReader::cellSize_mm(*spoke, &valid);
     if (valid)
         m_PixelCellSize_mm.store(cell);
+    m_TabBScan->ProcessSpoke(spoke);
+    m_TabPPI->ProcessSpoke(spoke);
+    m_TabPPITM->ProcessSpoke(spoke);
     m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
 }
 
@@ -416,6 +437,7 @@ void GUIDemo::UpdateSetup_slot()
         setup = m_Setup;
     }
     m_ScannerInfo->UpdateSetup(setup);
+    m_TabPPITM->SetRange(setup.range_dm);
 
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
@@ -428,9 +450,15 @@ void GUIDemo::UpdateSetup_slot()
 void GUIDemo::UpdateSetupExtended_slot()
 {
     tSetupExtended setup;
+    int32_t level = 0;
     {
         QMutexLocker locker(&m_ReportLock);
         setup = m_SetupExtended;
+        level = m_SetupExtendedLevel;
+    }
+    if (level >= 2) {
+        m_TabPPI->SetDoppler(setup.dopplerMode);
+        m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().sea = setup.seaLevel;
@@ -508,9 +536,25 @@ void GUIDemo::TargetAcquire(double sample, double degrees)
     m_TrackingClient->Acquire(0, range_m, bearing, eBearingReference(0));
 }
 
-void GUIDemo::UpdateTargetAlarmSetup_slot() {}
+void GUIDemo::UpdateTargetAlarmSetup_slot()
+{
+    tTTAlarmSetup setup;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        setup = m_AlarmSetup;
+    }
+    m_TabTargets->UpdateAlarmSetup(setup.dangerDistance_m, setup.dangerTime_s);
+}
+
 void GUIDemo::UpdateTargetProperties_slot() {}
-void GUIDemo::UpdateTargetTarget_slot(tTargetPtr) {}
+
+void GUIDemo::UpdateTargetTarget_slot(tTargetPtr target)
+{
+    m_TabTargets->UpdateTarget(target);
+    m_TabPPI->UpdateTarget(target);
+    m_TabPPITM->UpdateTarget(target);
+    m_TabBScan->UpdateTarget(target);
+}
 
 // ---------------------------------------------------------------------------
 // Connection.
@@ -595,6 +639,10 @@ void GUIDemo::Connect()
             status.serial = serial;
         }
         m_ScannerInfo->SetClient(m_ImageClient);
+        m_TabTargets->OnConnected(m_TrackingClient);
+        m_TabBScan->Activate();
+        m_TabPPI->Activate();
+        m_TabPPITM->Activate();
         m_ImageClient->QueryAll();
         return;
     }
@@ -646,6 +694,10 @@ void GUIDemo::Disconnect()
     RemoveImageObservers();
 
     m_ScannerInfo->ClearClient();
+    m_TabTargets->OnDisconnected();
+    m_TabBScan->Deactivate();
+    m_TabPPI->Deactivate();
+    m_TabPPITM->Deactivate();
 
     {
         QMutexLocker locker(&m_ReportLock);

@@ -21,6 +21,10 @@ class QTimer;
 class MyImage;
 class tMultiRadar;
 class tScannerInfo;
+class tTabTargets;
+class tTabBScan;
+class tTabPPI;
+class tTabPPITM;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -75,6 +79,10 @@ public:
     // What the panels and tests look at.
     tMultiRadar* MultiRadar() const { return m_MultiRadar; }
     tScannerInfo* ScannerInfo() const { return m_ScannerInfo; }
+    tTabTargets* TabTargets() const { return m_TabTargets; }
+    tTabBScan* TabBScan() const { return m_TabBScan; }
+    tTabPPI* TabPPI() const { return m_TabPPI; }
+    tTabPPITM* TabPPITM() const { return m_TabPPITM; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     const tAutoConnectSettings& AutoConnect() const { return m_AutoConnect; }
@@ -195,6 +203,10 @@ private:
 
     tMultiRadar* m_MultiRadar = nullptr;
     tScannerInfo* m_ScannerInfo = nullptr;
+    tTabTargets* m_TabTargets = nullptr;
+    tTabBScan* m_TabBScan = nullptr;
+    tTabPPI* m_TabPPI = nullptr;
+    tTabPPITM* m_TabPPITM = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 
