@@ -85,6 +85,8 @@ public:
     tTabPPITM* TabPPITM() const { return m_TabPPITM; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
+    // The guard-zone and sector-blanking pages write it; the pictures read it.
+    tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
     const tAutoConnectSettings& AutoConnect() const { return m_AutoConnect; }
     uint32_t PixelCellSize_mm() const { return m_PixelCellSize_mm.load(); }
     Vesmar::RadarSDK::tImageClient* ImageClient() const { return m_ImageClient; }
