@@ -1,9 +1,18 @@
 #include "display/tQBScanFrame.h"
 
 #include <QImage>
+#include <QMutexLocker>
 #include <QPainter>
 
 #include <algorithm>
+
+void tQBScanFrame::DrawImage(QPainter& painter)
+{
+    QMutexLocker locker(&ImageMutex());
+    if (m_beforeDraw)
+        m_beforeDraw();
+    painter.drawImage(rect(), *m_image, m_image->rect());
+}
 
 void tQBScanFrame::PixelToPolar(int x, int y, double& sample, double& degrees) const
 {

@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QMutexLocker>
 
+#include <cstring>
+
 tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones)
     : tTabBaseSpokes(form, parent, new tQBScanFrame(form->tabBScan, nullptr, zones))
 {
     form->verticalLayout_tabBscan->addWidget(m_frame);
+    static_cast<tQBScanFrame*>(Frame())->SetBeforeDraw([this] { FlushPending(); });
 }
 
 tTabBScan::~tTabBScan()
@@ -19,6 +22,13 @@ tTabBScan::~tTabBScan()
     delete m_frame;
     m_frame = nullptr;
     delete m_image;
+}
+
+QImage* tTabBScan::Picture()
+{
+    QMutexLocker locker(&ImageMutex());
+    FlushPending();
+    return m_image;
 }
 
 void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
@@ -33,15 +43,33 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
         m_frame->SetImage(m_image);
         m_sampleRows = uint32_t(n / 2);
     }
-    const auto& colours = tPaletteTable::Vesmar();
     const int column = int(SpokeReader::azimuthStep(*spoke));
-    const int stride = m_image->bytesPerLine() / 4;
-    auto* pixel = reinterpret_cast<uint32_t*>(m_image->bits()) + column;
-    for (uint32_t k = 0; k < m_sampleRows; ++k) {
-        const uint8_t byte = spoke->samples[k];
-        pixel[0] = colours.GetColour(byte & 0x0F);
-        pixel[stride] = colours.GetColour(byte >> 4);
-        pixel += 2 * stride;
-    }
+    if (m_pendingCount == kBlock || (m_pendingCount > 0 && m_pendingColumns[0] / kBlock != column / kBlock))
+        FlushPending();
+    std::memcpy(m_pendingSamples[m_pendingCount], spoke->samples, m_sampleRows);
+    m_pendingColumns[m_pendingCount] = column;
+    ++m_pendingCount;
     ApplySpokeScale(spoke);
+}
+
+void tTabBScan::FlushPending()
+{
+    if (m_pendingCount == 0 || !m_image)
+        return;
+    // The table's entries directly: a call into the library per sample would
+    // cost more than the write. Spokes are written in their order, so a later
+    // spoke on the same column wins.
+    const uint32_t* colours = tPaletteTable::Vesmar().GetLookUpTablePointer();
+    const ptrdiff_t stride = m_image->bytesPerLine() / 4;
+    uint32_t* row = reinterpret_cast<uint32_t*>(m_image->bits());
+    for (uint32_t k = 0; k < m_sampleRows; ++k) {
+        uint32_t* next = row + stride;
+        for (int i = 0; i < m_pendingCount; ++i) {
+            const uint8_t byte = m_pendingSamples[i][k];
+            row[m_pendingColumns[i]] = colours[byte & 0x0F];
+            next[m_pendingColumns[i]] = colours[byte >> 4];
+        }
+        row += 2 * stride;
+    }
+    m_pendingCount = 0;
 }

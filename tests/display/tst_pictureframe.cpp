@@ -174,16 +174,25 @@ void tst_PictureFrame::bscanColumnsAndRows()
     spoke.samples[0] = 0x3A;
     spoke.samples[511] = 0xF0;
     bscan.ProcessSpoke(&spoke);
-    const QImage& image = *bscan.Picture();
-    QCOMPARE(image.pixel(2047, 0), vesmar.GetColour(10));
-    QCOMPARE(image.pixel(2047, 1), vesmar.GetColour(3));
-    QCOMPARE(image.pixel(2047, 1023), vesmar.GetColour(15));
-    QCOMPARE(image.pixel(2046, 0), 0xFF000000u); // untouched column
-    // Azimuths 10 and 11 share column 5; bit 12 does not move a spoke.
-    bscan.ProcessSpoke(&(spoke = MakeSpoke(11, 7)));
-    QCOMPARE(image.pixel(5, 100), vesmar.GetColour(7));
-    bscan.ProcessSpoke(&(spoke = MakeSpoke(4096 + 10, 9)));
-    QCOMPARE(image.pixel(5, 100), vesmar.GetColour(9));
+    QCOMPARE(bscan.Picture()->pixel(2047, 0), vesmar.GetColour(10));
+    QCOMPARE(bscan.Picture()->pixel(2047, 1), vesmar.GetColour(3));
+    QCOMPARE(bscan.Picture()->pixel(2047, 1023), vesmar.GetColour(15));
+    QCOMPARE(bscan.Picture()->pixel(2046, 0), 0xFF000000u); // untouched column
+    // Azimuths 10 and 11 share column 5, the later spoke wins; bit 12 does not move a spoke.
+    Feed(bscan, MakeSpoke(11, 7));
+    QCOMPARE(bscan.Picture()->pixel(5, 100), vesmar.GetColour(7));
+    Feed(bscan, MakeSpoke(10, 8));
+    Feed(bscan, MakeSpoke(4096 + 11, 9));
+    QCOMPARE(bscan.Picture()->pixel(5, 100), vesmar.GetColour(9));
+    // A run of spokes over several blocks of columns, each column its own
+    // value: every column shows its spoke, in the picture and on the screen.
+    for (unsigned az = 100; az < 200; az += 2)
+        Feed(bscan, MakeSpoke(az, (az / 2) % 16));
+    QVERIFY(bscan.Frame()->Image()->pixel(99, 700) != vesmar.GetColour(3)); // still held
+    bscan.Frame()->grab(); // painting writes what is held first
+    QCOMPARE(bscan.Frame()->Image()->pixel(99, 700), vesmar.GetColour(3));
+    for (int column = 50; column < 100; ++column)
+        QCOMPARE(bscan.Picture()->pixel(column, 700), vesmar.GetColour(unsigned(column % 16)));
 }
 
 void tst_PictureFrame::spokeScaleFollowsTheCellSize()
