@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -73,21 +74,36 @@ void tQPPIFrame::HandleMenuAction(QAction* action, const QPoint&)
     }
 }
 
+int tQPPIFrame::Side() const
+{
+    return std::min(width(), height());
+}
+
+void tQPPIFrame::DrawImage(QPainter& painter)
+{
+    // The picture keeps its shape: a square centred in the widget, so that a
+    // range measures the same in every direction.
+    const int side = Side();
+    QMutexLocker locker(&ImageMutex());
+    painter.drawImage(QRect((width() - side) / 2, (height() - side) / 2, side, side), *m_image, m_image->rect());
+}
+
 void tQPPIFrame::PolarToPixel(double sample, double degrees, int& x, int& y) const
 {
     const int w = m_image ? m_image->width() : 1;
     const int h = m_image ? m_image->height() : 1;
     const double theta = degrees * M_PI / 180.0;
-    x = int(width() / 2 + width() * sample * std::sin(theta) / w + 0.5);
-    y = int(height() / 2 - height() * sample * std::cos(theta) / h + 0.5);
+    x = int(width() / 2 + Side() * sample * std::sin(theta) / w + 0.5);
+    y = int(height() / 2 - Side() * sample * std::cos(theta) / h + 0.5);
 }
 
 void tQPPIFrame::PixelToPolar(int x, int y, double& sample, double& degrees) const
 {
     const int w = m_image ? m_image->width() : 0;
     const int h = m_image ? m_image->height() : 0;
-    const int ex = width() > 0 ? ((x - width() / 2) * w) / width() : 0;
-    const int ey = height() > 0 ? (h * (height() / 2 - y)) / height() : 0;
+    const int side = Side();
+    const int ex = side > 0 ? ((x - width() / 2) * w) / side : 0;
+    const int ey = side > 0 ? (h * (height() / 2 - y)) / side : 0;
     sample = std::sqrt(double(ex) * ex + double(ey) * ey);
     degrees = std::atan2(double(ex), double(ey)) * 180.0 / M_PI;
     if (degrees < 0)
@@ -120,10 +136,9 @@ void tQPPIFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
     if (innerScale > 4.0)
         return;
     const double outerScale = std::min(4.0, zone.rangeEnd / m_rangeMetres);
-    const QRectF outer(-width() * outerScale / 2, -height() * outerScale / 2, width() * outerScale,
-                       height() * outerScale);
-    const QRectF inner(-width() * innerScale / 2, -height() * innerScale / 2, width() * innerScale,
-                       height() * innerScale);
+    const double side = Side();
+    const QRectF outer(-side * outerScale / 2, -side * outerScale / 2, side * outerScale, side * outerScale);
+    const QRectF inner(-side * innerScale / 2, -side * innerScale / 2, side * innerScale, side * innerScale);
     // The picture is drawn heading up and zones are bearings from the bow:
     // the heading does not turn them.
     float a = 450.0f - float(zone.endAngle);
@@ -134,7 +149,10 @@ void tQPPIFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
     int sweep = int(zone.endAngle) - int(zone.startAngle);
     if (sweep < 0)
         sweep += 360;
+    painter.save();
+    painter.setClipRect(QRectF(-side / 2, -side / 2, side, side), Qt::IntersectClip);
     painter.setPen(zone.outline);
     painter.setBrush(QBrush(zone.fill, Qt::SolidPattern));
     painter.drawPath(ZoneSectorPath(outer, inner, zone.rangeStart == 0, a, sweep));
+    painter.restore();
 }

@@ -23,6 +23,7 @@ public:
     void DrawZone(QPainter& painter, const tZoneOverlay& zone) override;
     void AddMenuActions(QMenu& menu) override;
     void HandleMenuAction(QAction* action, const QPoint& position) override;
+    void DrawImage(QPainter& painter) override;
 
     int TrailsTime() const { return m_trailsTime_s; }
     int Palette() const { return m_palette; }
@@ -39,6 +40,9 @@ signals:
     void ChangePalette(ePalette palette);
 
 private:
+    // Side of the square the picture is drawn in.
+    int Side() const;
+
     int m_trailsTime_s = 15;
     int m_palette = 1;
     QMenu* m_trailsMenu = nullptr;

@@ -318,6 +318,14 @@ void tst_PictureFrame::knownPoints()
     QCOMPARE(degrees, 0.0);
     ppi.Frame()->PixelToPolar(256, 512, sample, degrees);
     QCOMPARE(degrees, 270.0);
+    // In a wide widget the picture stays round: a range is as long across as up.
+    ppi.Frame()->resize(1200, 800);
+    int ax = 0;
+    int ay = 0;
+    ppi.Frame()->PolarToPixel(1024, 0, x, y);
+    ppi.Frame()->PolarToPixel(1024, 90, ax, ay);
+    QCOMPARE(QPoint(x, y), QPoint(600, 0));
+    QCOMPARE(QPoint(ax, ay), QPoint(1000, 400));
 }
 
 void tst_PictureFrame::acquireAndTargetSizeFromTheMenu()

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace PictureTest;
 using Vesmar::RadarSDK::Image::tPPITMController;
 
@@ -72,6 +74,8 @@ private slots:
     void relativeMotionKeepsOwnShip();
     void menuSignalsAndControllers();
     void paletteReachesBothControllers();
+    void bearingsFromTheBow_data();
+    void bearingsFromTheBow();
 };
 
 void tst_PPITMView::constructionSetsTheControllers()
@@ -275,6 +279,45 @@ void tst_PPITMView::paletteReachesBothControllers()
         page.tab.ProcessSpoke(&spoke);
     }
     QCOMPARE(page.tab.TrueImage()->pixel(1035, 900), reference.Table(0, true)->GetColour(11));
+}
+
+void tst_PPITMView::bearingsFromTheBow_data()
+{
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<double>("bearing"); // from the bow
+    QTest::addColumn<double>("drawnAt");  // clockwise from straight up
+    // Heading 45 degrees. Heading up draws the bow up; north up turns every
+    // bearing from the bow by the heading, as the video itself is turned.
+    QTest::newRow("head up, ahead") << "Heading Up" << 0.0 << 0.0;
+    QTest::newRow("head up, abeam") << "Heading Up" << 90.0 << 90.0;
+    QTest::newRow("north up, ahead") << "North Up" << 0.0 << 45.0;
+    QTest::newRow("north up, astern") << "North Up" << 180.0 << 225.0;
+    QTest::newRow("north up, across north") << "North Up" << 330.0 << 15.0;
+}
+
+void tst_PPITMView::bearingsFromTheBow()
+{
+    QFETCH(QString, orientation);
+    QFETCH(double, bearing);
+    QFETCH(double, drawnAt);
+    tPage page(QSize(800, 600), 512, 18520);
+    QCOMPARE(page.tab.TMFrame()->Heading(), 45.0);
+    QVERIFY(Choose(page.tab.Frame(), "Orientation", orientation));
+    QVERIFY(Choose(page.tab.Frame(), QString(), "Set offset", QPoint(350, 320)));
+    const QPoint ownShip(350, 320);
+    const double sample = 200.0 * page.tab.TMFrame()->MetresPerPixel() / page.tab.Frame()->MetresPerSample();
+    int x = 0;
+    int y = 0;
+    page.tab.Frame()->PolarToPixel(sample, bearing, x, y);
+    const double theta = drawnAt * M_PI / 180.0;
+    QVERIFY(qAbs(x - (ownShip.x() + 200 * std::sin(theta))) <= 1.0);
+    QVERIFY(qAbs(y - (ownShip.y() - 200 * std::cos(theta))) <= 1.0);
+    // A click at that point acquires at the bearing from the bow.
+    double back = 0;
+    double degrees = 0;
+    page.tab.Frame()->PixelToPolar(x, y, back, degrees);
+    QVERIFY(qAbs(back - sample) < 1.5 * page.tab.TMFrame()->MetresPerPixel() / page.tab.Frame()->MetresPerSample());
+    QVERIFY2(qAbs(std::remainder(degrees - bearing, 360.0)) < 0.5, qPrintable(QString::number(degrees)));
 }
 
 QTEST_MAIN(tst_PPITMView)
