@@ -94,6 +94,17 @@ bool Shaded(const QImage& image, QPoint p)
     return std::max({c.red(), c.green(), c.blue()}) > 30;
 }
 
+// The three pictures on one form; the true-motion page's own ship stays put.
+struct tPictures
+{
+    tPictures() { tm.MotionTimer().stop(); }
+    QVector<tTabBaseSpokes*> All() { return {&bscan, &ppi, &tm}; }
+    tForm form;
+    tTabBScan bscan{&form.ui, &form.window, &form.zones};
+    tTabPPI ppi{&form.ui, &form.window, &form.zones};
+    tTabPPITM tm{&form.ui, &form.window, &form.zones};
+};
+
 } // namespace
 
 class tst_PictureFrame : public QObject
@@ -118,12 +129,8 @@ private slots:
 
 void tst_PictureFrame::noMenuBeforeTheFirstSpoke()
 {
-    tForm form;
-    tTabBScan bscan(&form.ui, &form.window, &form.zones);
-    tTabPPI ppi(&form.ui, &form.window, &form.zones);
-    tTabPPITM tm(&form.ui, &form.window, &form.zones);
-    for (tTabBaseSpokes* tab : {static_cast<tTabBaseSpokes*>(&bscan), static_cast<tTabBaseSpokes*>(&ppi),
-                                static_cast<tTabBaseSpokes*>(&tm)}) {
+    tPictures pictures;
+    for (tTabBaseSpokes* tab : pictures.All()) {
         QMenu menu;
         QVERIFY(!tab->Frame()->BuildContextMenu(menu));
         QVERIFY(menu.actions().isEmpty());
@@ -138,10 +145,10 @@ void tst_PictureFrame::noMenuBeforeTheFirstSpoke()
 
 void tst_PictureFrame::firstSpokeCreatesThePictures()
 {
-    tForm form;
-    tTabBScan bscan(&form.ui, &form.window, &form.zones);
-    tTabPPI ppi(&form.ui, &form.window, &form.zones);
-    tTabPPITM tm(&form.ui, &form.window, &form.zones);
+    tPictures pictures;
+    tTabBScan& bscan = pictures.bscan;
+    tTabPPI& ppi = pictures.ppi;
+    tTabPPITM& tm = pictures.tm;
     QVERIFY(!bscan.Picture() && !ppi.Picture() && !tm.RelativeImage());
     const t9174Spoke first = MakeSpoke(0, 5, 1024);
     bscan.ProcessSpoke(&first);
@@ -257,14 +264,10 @@ void tst_PictureFrame::geometryRoundTrips()
     QFETCH(int, orientation);
     QFETCH(int, heading);
     QFETCH(QPoint, offset);
-    tForm form;
-    tTabBScan bscan(&form.ui, &form.window, &form.zones);
-    tTabPPI ppi(&form.ui, &form.window, &form.zones);
-    tTabPPITM tm(&form.ui, &form.window, &form.zones);
-    tm.MotionTimer().stop();
-    tTabBaseSpokes* tab = picture == 0 ? static_cast<tTabBaseSpokes*>(&bscan)
-                          : picture == 1 ? static_cast<tTabBaseSpokes*>(&ppi)
-                                         : static_cast<tTabBaseSpokes*>(&tm);
+    tPictures pictures;
+    tTabPPITM& tm = pictures.tm;
+    tForm& form = pictures.form;
+    tTabBaseSpokes* tab = pictures.All()[picture];
     tQCustomFrame* frame = tab->Frame();
     frame->resize(widget);
     const t9174Spoke spoke = MakeSpoke(0, 1, 1024, 100, 1000, heading);
@@ -410,14 +413,10 @@ void tst_PictureFrame::zonesAcrossTheBow_data()
 void tst_PictureFrame::zonesAcrossTheBow()
 {
     QFETCH(int, picture);
-    tForm form;
-    tTabBScan bscan(&form.ui, &form.window, &form.zones);
-    tTabPPI ppi(&form.ui, &form.window, &form.zones);
-    tTabPPITM tm(&form.ui, &form.window, &form.zones);
-    tm.MotionTimer().stop();
-    tTabBaseSpokes* tab = picture == 0 ? static_cast<tTabBaseSpokes*>(&bscan)
-                          : picture == 1 ? static_cast<tTabBaseSpokes*>(&ppi)
-                                         : static_cast<tTabBaseSpokes*>(&tm);
+    tPictures pictures;
+    tTabPPITM& tm = pictures.tm;
+    tForm& form = pictures.form;
+    tTabBaseSpokes* tab = pictures.All()[picture];
     tQCustomFrame* frame = tab->Frame();
     frame->resize(720, 720);
     // 2000 m over 1024 samples, heading 90 degrees: zones are drawn from the bow.
@@ -454,20 +453,14 @@ void tst_PictureFrame::zonesAcrossTheBow()
 
 void tst_PictureFrame::targetMarksArePainted()
 {
-    tForm form;
-    tTabBScan bscan(&form.ui, &form.window, &form.zones);
-    tTabPPI ppi(&form.ui, &form.window, &form.zones);
-    tTabPPITM tm(&form.ui, &form.window, &form.zones);
-    tm.MotionTimer().stop();
+    tPictures pictures;
     const t9174Spoke spoke = MakeSpoke(0, 0, 1024, 1000, 1000);
-    for (tTabBaseSpokes* tab : {static_cast<tTabBaseSpokes*>(&bscan), static_cast<tTabBaseSpokes*>(&ppi),
-                                static_cast<tTabBaseSpokes*>(&tm)}) {
+    for (tTabBaseSpokes* tab : pictures.All()) {
         tab->Frame()->resize(700, 700);
         tab->ProcessSpoke(&spoke);
     }
-    tm.SetRange(20000);
-    for (tTabBaseSpokes* tab : {static_cast<tTabBaseSpokes*>(&bscan), static_cast<tTabBaseSpokes*>(&ppi),
-                                static_cast<tTabBaseSpokes*>(&tm)}) {
+    pictures.tm.SetRange(20000);
+    for (tTabBaseSpokes* tab : pictures.All()) {
         tab->UpdateTarget(Target(5, 1, 0, 1200, 1350));
         // Grabbing lays the page out: the mark's place is known after it.
         const QImage shot = tab->Frame()->grab().toImage();
