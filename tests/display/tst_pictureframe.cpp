@@ -266,7 +266,6 @@ void tst_PictureFrame::geometryRoundTrips()
     QFETCH(QPoint, offset);
     tPictures pictures;
     tTabPPITM& tm = pictures.tm;
-    tForm& form = pictures.form;
     tTabBaseSpokes* tab = pictures.All()[picture];
     tQCustomFrame* frame = tab->Frame();
     frame->resize(widget);
