@@ -67,6 +67,7 @@ class tst_PPITMView : public QObject
 private slots:
     void constructionSetsTheControllers();
     void rangeScalesBothPictures();
+    void firstResizeClearsLaterOnesRescale();
     void setAndResetOffset();
     void deadReckoning_data();
     void deadReckoning();
@@ -116,6 +117,31 @@ void tst_PPITMView::rangeScalesBothPictures()
     QVERIFY(qAbs(page.tab.RelativeController().GetRangeResolution() - 2 * 1852.0f / 300.0f) < 1e-3f);
     QVERIFY(lit(100) || lit(101) || lit(99));
     QVERIFY(!lit(200) && !lit(201) && !lit(199));
+}
+
+void tst_PPITMView::firstResizeClearsLaterOnesRescale()
+{
+    tPage page(QSize(800, 600));
+    page.tab.Frame_ChangeTrailsTime(0);
+    auto paint = [&page] {
+        for (unsigned a = 4; a < 200; a += 2) {
+            const t9174Spoke spoke = MakeSpoke(a, 9, 1024, 926, 1000);
+            page.tab.ProcessSpoke(&spoke);
+        }
+    };
+    auto lit = [&page](const QImage* image) { return image->pixel(1030, 900) != page.tab.TrueImage()->pixel(0, 0); };
+    paint();
+    QVERIFY(lit(page.tab.TrueImage()) && lit(page.tab.RelativeImage()));
+    page.tab.Frame_Resized();
+    QVERIFY(!lit(page.tab.TrueImage()) && !lit(page.tab.RelativeImage()));
+    paint();
+    // Later resizes only rescale: 600 to 300 pixels high doubles the metres per pixel.
+    page.tab.TMFrame()->resize(800, 300);
+    page.tab.Frame_Resized();
+    QVERIFY(qAbs(page.tab.RelativeController().GetRangeResolution() - 1852.0f / 150.0f) < 1e-3f);
+    QVERIFY(qAbs(page.tab.TMFrame()->MetresPerPixel() - 1852.0 / 150.0) < 1e-3);
+    // The echo 124 pixels out is now 62 pixels out: the picture was halved, not cleared.
+    QVERIFY(page.tab.TrueImage()->pixel(1027, 962) != page.tab.TrueImage()->pixel(0, 0));
 }
 
 void tst_PPITMView::setAndResetOffset()
