@@ -5,6 +5,9 @@
 #include "capture/MyImage.h"
 #include "cmdport/tRadarStatus.h"
 #include "display/SpokeReader.h"
+#include "display/tTabBScan.h"
+#include "display/tTabPPI.h"
+#include "display/tTabPPITM.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
 #include "tabs/tTabErrors.h"
@@ -15,6 +18,7 @@
 #include "tracking/tTabFiltered.h"
 #include "tracking/tTabNavigation.h"
 #include "tracking/tTabTracking.h"
+#include "tracking/tTabTargets.h"
 #include "ui_GUIDemo.h"
 
 #include <QColor>
@@ -83,6 +87,10 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
         m_ForceAlarmSetup = true;
     });
     m_TabFiltered = new tTabFiltered(this, ui->tabFiltered);
+    m_TabTargets = new tTabTargets(ui, this);
+    m_TabBScan = new tTabBScan(ui, this, &m_ZoneOverlays);
+    m_TabPPI = new tTabPPI(ui, this, &m_ZoneOverlays);
+    m_TabPPITM = new tTabPPITM(ui, this, &m_ZoneOverlays);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -94,11 +102,17 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     ConnectSignals(true);
     connect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged,
             Qt::DirectConnection);
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+        connect(picture, &tTabBaseSpokes::AcquireTarget, this, &GUIDemo::TargetAcquire, Qt::DirectConnection);
 }
 
 GUIDemo::~GUIDemo()
 {
     disconnect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged);
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+        disconnect(picture, &tTabBaseSpokes::AcquireTarget, this, &GUIDemo::TargetAcquire);
     ConnectSignals(false);
 
     RemoveTrackingObservers();
@@ -118,6 +132,10 @@ GUIDemo::~GUIDemo()
     delete m_TabFiltered;
     delete m_TabTracking;
     delete m_TabNavigation;
+    delete m_TabPPITM;
+    delete m_TabPPI;
+    delete m_TabBScan;
+    delete m_TabTargets;
     delete m_ScannerInfo;
     delete m_MultiRadar;
     delete ui;
@@ -287,6 +305,9 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     const uint32_t cell = SpokeReader::cellSize_mm(*spoke, &valid);
     if (valid)
         m_PixelCellSize_mm.store(cell);
+    m_TabBScan->ProcessSpoke(spoke);
+    m_TabPPI->ProcessSpoke(spoke);
+    m_TabPPITM->ProcessSpoke(spoke);
     m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
 }
 
@@ -449,6 +470,7 @@ void GUIDemo::UpdateSetup_slot()
         setup = m_Setup;
     }
     m_ScannerInfo->UpdateSetup(setup);
+    m_TabPPITM->SetRange(setup.range_dm);
 
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
@@ -461,9 +483,15 @@ void GUIDemo::UpdateSetup_slot()
 void GUIDemo::UpdateSetupExtended_slot()
 {
     tSetupExtended setup;
+    int32_t level = 0;
     {
         QMutexLocker locker(&m_ReportLock);
         setup = m_SetupExtended;
+        level = m_SetupExtendedLevel;
+    }
+    if (level >= 2) {
+        m_TabPPI->SetDoppler(setup.dopplerMode);
+        m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().sea = setup.seaLevel;
@@ -592,10 +620,18 @@ void GUIDemo::UpdateTargetAlarmSetup_slot()
         setup = m_AlarmSetup;
     }
     m_TabTracking->UpdateAlarmSetup(setup);
+    m_TabTargets->UpdateAlarmSetup(setup.dangerDistance_m, setup.dangerTime_s);
 }
 
 void GUIDemo::UpdateTargetProperties_slot() {}
-void GUIDemo::UpdateTargetTarget_slot(tTargetPtr) {}
+
+void GUIDemo::UpdateTargetTarget_slot(tTargetPtr target)
+{
+    m_TabTargets->UpdateTarget(target);
+    m_TabPPI->UpdateTarget(target);
+    m_TabPPITM->UpdateTarget(target);
+    m_TabBScan->UpdateTarget(target);
+}
 
 // ---------------------------------------------------------------------------
 // Connection.
@@ -688,6 +724,10 @@ void GUIDemo::Connect()
         m_TabNavigation->OnConnected(m_TrackingClient);
         m_TabTracking->OnConnected(m_TrackingClient);
         m_TabFiltered->OnConnected(m_TrackingClient);
+        m_TabTargets->OnConnected(m_TrackingClient);
+        m_TabBScan->Activate();
+        m_TabPPI->Activate();
+        m_TabPPITM->Activate();
         m_ImageClient->QueryAll();
         return;
     }
@@ -747,6 +787,10 @@ void GUIDemo::Disconnect()
     m_TabNavigation->OnDisconnected();
     m_TabTracking->OnDisconnected();
     m_TabFiltered->OnDisconnected();
+    m_TabTargets->OnDisconnected();
+    m_TabBScan->Deactivate();
+    m_TabPPI->Deactivate();
+    m_TabPPITM->Deactivate();
 
     {
         QMutexLocker locker(&m_ReportLock);

@@ -29,6 +29,10 @@ class tTabUpgrader;
 class tTabFiltered;
 class tTabNavigation;
 class tTabTracking;
+class tTabTargets;
+class tTabBScan;
+class tTabPPI;
+class tTabPPITM;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -86,8 +90,14 @@ public:
     tTabNavigation* TabNavigation() const { return m_TabNavigation; }
     tTabTracking* TabTracking() const { return m_TabTracking; }
     tTabFiltered* TabFiltered() const { return m_TabFiltered; }
+    tTabTargets* TabTargets() const { return m_TabTargets; }
+    tTabBScan* TabBScan() const { return m_TabBScan; }
+    tTabPPI* TabPPI() const { return m_TabPPI; }
+    tTabPPITM* TabPPITM() const { return m_TabPPITM; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
+    // The guard-zone and sector-blanking pages write it; the pictures read it.
+    tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
     const tAutoConnectSettings& AutoConnect() const { return m_AutoConnect; }
     uint32_t PixelCellSize_mm() const { return m_PixelCellSize_mm.load(); }
     Vesmar::RadarSDK::tImageClient* ImageClient() const { return m_ImageClient; }
@@ -214,6 +224,10 @@ private:
     tTabNavigation* m_TabNavigation = nullptr;
     tTabTracking* m_TabTracking = nullptr;
     tTabFiltered* m_TabFiltered = nullptr;
+    tTabTargets* m_TabTargets = nullptr;
+    tTabBScan* m_TabBScan = nullptr;
+    tTabPPI* m_TabPPI = nullptr;
+    tTabPPITM* m_TabPPITM = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 

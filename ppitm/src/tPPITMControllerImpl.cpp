@@ -704,6 +704,15 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
             WalkRay<-1, -1>(walk);
     }
 
+    // The axis rays are drawn twice in a row, mirrored: the last slot of a
+    // quadrant and the first of the next walk the same pixels' cells on either
+    // side of the axis. Near the centre few rays reach a cell, so its peak
+    // holds echoes of many spokes; emptied by the first walk, the second
+    // column would show only its own spoke, a dark line along each axis. The
+    // first walk leaves the peaks to the second, which empties them.
+    if (((angle >> 1) & 511) == 511)
+        return;
+
     // Every cell the walk passed is emptied, and so is everything from the
     // last pixel's cell to the end of the margin. Cells the ray skips keep
     // collecting peaks for the rays that reach them.

@@ -173,12 +173,11 @@ TEST_F(SpokeDrawing, SameSlotMergesIntoTheNextDrawnRay)
 
 // Both columns beside the vertical axis belong to ray 0 (mirrored for the
 // upper left quadrant), drawn in consecutive slots 4094 and 0, and each holds
-// one pixel of every cell near the centre. Peaks held in those cells since
-// the last ray that reached them go to the first of the two (column 1023);
-// the second (column 1024) shows only what arrived after it. With noise this
-// is a one-pixel line of weaker echoes on each axis, by design of the peak
-// hold: every spoke reaches each cell once, nothing is lost or drawn twice.
-TEST_F(SpokeDrawing, HeldPeaksGoToTheFirstOfTwoAxisRays)
+// one pixel of every cell near the centre, where few rays reach: those cells
+// hold the peaks of many spokes. The first of the two walks leaves them to the
+// second, so both columns show them and no axis is drawn darker than the
+// picture beside it; the second walk then empties them as usual.
+TEST_F(SpokeDrawing, HeldPeaksReachBothAxisRays)
 {
     Process(SpokeOfRange(4090, 2048, 12)); // ray 2: its first cell lies beyond 150
     Process(SpokeOfRange(4092, 2048, 12)); // ray 1: first cell 244
@@ -187,12 +186,32 @@ TEST_F(SpokeDrawing, HeldPeaksGoToTheFirstOfTwoAxisRays)
     for (int64_t v = 0; v <= 150; ++v) {
         SCOPED_TRACE(v);
         EXPECT_EQ(At(1023, 1023 - v), tIndexColours::Colour(12));
-        EXPECT_EQ(At(1024, 1023 - v), tIndexColours::Colour(3));
+        EXPECT_EQ(At(1024, 1023 - v), tIndexColours::Colour(12));
     }
     // Further out the two rays before took their own peaks: both columns show
     // only their own spoke.
     EXPECT_EQ(At(1023, 1023 - 600), tIndexColours::Colour(3));
     EXPECT_EQ(At(1024, 1023 - 600), tIndexColours::Colour(3));
+    // The second walk emptied the held peaks: the next ray that reaches those
+    // cells (the diagonal) shows only its own spoke.
+    Process(SpokeOfRange(2, 2048, 5));
+    for (int slot = 4; slot <= 510; slot += 2)
+        Process(SpokeOfRange(uint32_t(slot), 2048, 5));
+    EXPECT_EQ(At(1025, 1022), tIndexColours::Colour(5));
+}
+
+// The same holds on the horizontal axis: slots 1022 and 1024 both walk ray 511.
+TEST_F(SpokeDrawing, HeldPeaksReachBothHorizontalAxisRays)
+{
+    Process(SpokeOfRange(1018, 2048, 12));
+    Process(SpokeOfRange(1020, 2048, 12));
+    Process(SpokeOfRange(1022, 2048, 3)); // ray 511, row 1023
+    Process(SpokeOfRange(1024, 2048, 3)); // ray 511, row 1024
+    for (int64_t u = 1; u <= 150; ++u) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(At(1024 + u, 1023), tIndexColours::Colour(12));
+        EXPECT_EQ(At(1024 + u, 1024), tIndexColours::Colour(12));
+    }
 }
 
 TEST_F(SpokeDrawing, SpokeBehindIsMergedNotDrawn)

@@ -19,6 +19,16 @@ inline void useScenario(const QString& path, const QByteArray& text)
     qputenv("QRV_SIM_SCENARIO", path.toLocal8Bit());
 }
 
+// A quiet sea with one ship 926 m dead ahead of a stationary own ship, seen
+// by one simulated radar turning at 48 rpm; the scenario file goes into `directory`.
+inline void useOneShipAheadScenario(const QString& directory)
+{
+    useScenario(directory + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=1 rpm=48\n"
+                                             "discovery delay=0.05\n"
+                                             "ownship heading=0 speed=0\n"
+                                             "target name=Alpha x=0 y=926 course=90 speed=0 size=80\n");
+}
+
 // Runs `action`, which is expected to open a modal message box, and answers the
 // box with OK. Returns the box's title and text ("<none>" when none appeared).
 template <typename Action> QStringList answerMessageBox(Action action)

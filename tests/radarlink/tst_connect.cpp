@@ -31,11 +31,7 @@ private:
 void tst_Connect::initTestCase()
 {
     m_root = new TestDataRoot;
-    // A quiet sea with one ship 926 m dead ahead of a stationary own ship.
-    useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=1 rpm=48\n"
-                                                  "discovery delay=0.05\n"
-                                                  "ownship heading=0 speed=0\n"
-                                                  "target name=Alpha x=0 y=926 course=90 speed=0 size=80\n");
+    useOneShipAheadScenario(m_root->path());
     m_root->writeConfig("tolvik_radar=\n");
     m_window = new GUIDemo;
     QTRY_VERIFY_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, 5000);

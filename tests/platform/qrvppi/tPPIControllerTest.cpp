@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace Vesmar::RadarSDK;
@@ -82,6 +83,52 @@ TEST(PPIController, FrameTableColoursUntilAPaletteIsChosen)
     const t9174Spoke right = MakeSpoke(1024, n, 100, 640);
     c.Process(&right);
     EXPECT_EQ(frame[size_t(n) * 2 * n + n + 9], green.GetColour(9));
+}
+
+// Receiver noise over full revolutions: near the centre, where few bearings
+// reach a pixel, each shows the strongest echo of many spokes. The lines
+// beside both axes must look like their neighbours, not like a thin dark
+// cross of single-spoke noise.
+TEST(PPIController, NoDarkCrossThroughTheCentre)
+{
+    const unsigned n = 512;
+    std::vector<uint32_t> frame(4 * n * n, 0);
+    tRadarColourLookUpTableGray gray;
+    tPPIController c;
+    c.SetColourLookUpTable(&gray);
+    c.SetTrailsTime(0);
+    c.SetFrameBuffer(int64_t(reinterpret_cast<intptr_t>(frame.data())), 2 * n, 2 * n, &gray, n, n);
+    std::mt19937 random(5);
+    for (unsigned i = 0; i < 3 * 2048; ++i) {
+        t9174Spoke s = MakeSpoke((2 * i) & 4095, n, 100, 3000);
+        for (unsigned k = 0; k < 256; ++k)
+            s.samples[k] = uint8_t(random() % 8 | (random() % 8) << 4);
+        c.Process(&s);
+    }
+    // Mean brightness, 10 to 100 pixels from the centre, of the columns and
+    // rows on either side of each axis and of those two further out.
+    auto column = [&](unsigned x, int sign) {
+        double sum = 0;
+        for (unsigned d = 10; d < 100; ++d)
+            sum += Value(frame[(sign < 0 ? n - 1 - d : n + d) * 2 * n + x]);
+        return sum / 90;
+    };
+    auto row = [&](unsigned y, int sign) {
+        double sum = 0;
+        for (unsigned d = 10; d < 100; ++d)
+            sum += Value(frame[y * 2 * n + (sign < 0 ? n - 1 - d : n + d)]);
+        return sum / 90;
+    };
+    for (int sign : {-1, 1}) {
+        SCOPED_TRACE(sign);
+        for (unsigned axis : {n - 1, n}) {
+            SCOPED_TRACE(axis);
+            const double columnBeside = (column(axis - 2, sign) + column(axis + 2, sign)) / 2;
+            const double rowBeside = (row(axis - 2, sign) + row(axis + 2, sign)) / 2;
+            EXPECT_GT(column(axis, sign), 0.85 * columnBeside);
+            EXPECT_GT(row(axis, sign), 0.85 * rowBeside);
+        }
+    }
 }
 
 TEST(Palettes, BlackBackgroundRampsAndDopplerColours)

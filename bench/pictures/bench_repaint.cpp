@@ -1,0 +1,68 @@
+// One repaint of each picture in a 1024 x 1024 widget, with a revolution of
+// the simulated harbour drawn, a tracked target and a guard zone.
+// "pct_core_20Hz" is the CPU time of 20 repaints (one second of the 50 ms
+// repaint timer) as a percentage of one core.
+#include "SimulatedRevolution.h"
+
+#include "display/tTabBScan.h"
+#include "display/tTabPPI.h"
+#include "display/tTabPPITM.h"
+#include "ui_GUIDemo.h"
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <ctime>
+#include <type_traits>
+
+using namespace PictureBench;
+
+namespace {
+
+template <typename Tab> void Repaint(benchmark::State& state)
+{
+    QMainWindow window;
+    Ui::GUIDemo ui;
+    ui.setupUi(&window);
+    tZoneOverlayTable zones{};
+    SetGuardZoneOverlay(zones, 0, true, 1000, 3000, 30, 40);
+    Tab tab(&ui, &window, &zones);
+    tQCustomFrame* frame = tab.Frame();
+    frame->setParent(nullptr); // out of the page's layout: exactly 1024 x 1024
+    frame->resize(1024, 1024);
+    const std::vector<t9174Spoke> spokes = SimulatedRevolution(5556);
+    tab.ProcessSpoke(&spokes[0]);
+    if constexpr (std::is_same<Tab, tTabPPITM>::value)
+        tab.SetRange(55560);
+    for (const t9174Spoke& spoke : spokes)
+        tab.ProcessSpoke(&spoke);
+    tTargetPtr target(new Vesmar::RadarSDK::tTarget{});
+    target->valid = 1;
+    target->serverID = 1;
+    target->range_m = 2000;
+    target->bearing_ddeg = 450;
+    tab.UpdateTarget(target);
+    QImage screen(1024, 1024, QImage::Format_RGB32);
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        frame->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    state.counters["pct_core_20Hz"] = benchmark::Counter(seconds * 20.0 * 100.0, benchmark::Counter::kAvgIterations);
+}
+
+void BM_RepaintBScan(benchmark::State& state) { Repaint<tTabBScan>(state); }
+void BM_RepaintPPI(benchmark::State& state) { Repaint<tTabPPI>(state); }
+void BM_RepaintPPITM(benchmark::State& state) { Repaint<tTabPPITM>(state); }
+BENCHMARK(BM_RepaintBScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPPI)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPPITM)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Main(argc, argv);
+}

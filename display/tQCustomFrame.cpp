@@ -1,0 +1,119 @@
+#include "display/tQCustomFrame.h"
+
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+
+QMutex& ImageMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+tQCustomFrame::tQCustomFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* zones)
+    : QFrame(parent), m_image(image), m_zones(zones)
+{
+}
+
+tQCustomFrame::~tQCustomFrame() = default;
+
+void tQCustomFrame::AddMenuActions(QMenu&) {}
+
+void tQCustomFrame::HandleMenuAction(QAction*, const QPoint&) {}
+
+void tQCustomFrame::DrawImage(QPainter& painter)
+{
+    QMutexLocker locker(&ImageMutex());
+    painter.drawImage(rect(), *m_image, m_image->rect());
+}
+
+void tQCustomFrame::DrawOverlay(QPainter&) {}
+
+void tQCustomFrame::UpdateTrackedTarget(const tTargetPtr& target)
+{
+    if (!target || target->serverID <= 0)
+        return;
+    if (target->valid != 0 && target->state <= 3u) {
+        const double samples = m_metresPerSample > 0 ? double(target->range_m) / m_metresPerSample : 0.0;
+        m_trackedTargets.insert(target->serverID, qMakePair(samples, double(target->bearing_ddeg) / 10.0));
+    } else {
+        m_trackedTargets.remove(target->serverID);
+    }
+}
+
+void tQCustomFrame::ClearTrackedTargets()
+{
+    m_trackedTargets.clear();
+}
+
+void tQCustomFrame::paintEvent(QPaintEvent*)
+{
+    if (!m_image)
+        return;
+    QPainter painter(this);
+    DrawImage(painter);
+
+    painter.setBrush(QBrush(Qt::yellow, Qt::SolidPattern));
+    for (auto it = m_trackedTargets.cbegin(); it != m_trackedTargets.cend(); ++it) {
+        int x = 0;
+        int y = 0;
+        PolarToPixel(it.value().first, it.value().second, x, y);
+        painter.drawEllipse(QPoint(x, y), m_targetSize, m_targetSize);
+    }
+
+    painter.save();
+    painter.translate(width() / 2, height() / 2);
+    if (m_zones) {
+        for (const tZoneOverlay& zone : *m_zones)
+            if (zone.enabled)
+                DrawZone(painter, zone);
+    }
+    painter.restore();
+    DrawOverlay(painter);
+    painter.end();
+}
+
+bool tQCustomFrame::BuildContextMenu(QMenu& menu)
+{
+    if (!m_image)
+        return false;
+    m_acquireAction = menu.addAction(QStringLiteral("Acquire Target"));
+    AddMenuActions(menu);
+    m_targetSizeMenu = menu.addMenu(QStringLiteral("Target Size"));
+    const QPair<const char*, int> sizes[] = {{"Small", 3}, {"Medium", 6}, {"Large", 12}};
+    for (const auto& size : sizes) {
+        QAction* action = m_targetSizeMenu->addAction(QString::fromLatin1(size.first));
+        action->setCheckable(true);
+        action->setData(size.second);
+        action->setChecked(size.second == m_targetSize);
+    }
+    return true;
+}
+
+void tQCustomFrame::ContextMenuChosen(QAction* action, const QPoint& position)
+{
+    if (!action)
+        return;
+    if (action == m_acquireAction) {
+        double sample = 0;
+        double degrees = 0;
+        PixelToPolar(position.x(), position.y(), sample, degrees);
+        emit AcquireTarget(sample, degrees);
+    } else if (action->parent() == m_targetSizeMenu) {
+        m_targetSize = action->data().toInt();
+    } else {
+        HandleMenuAction(action, position);
+    }
+}
+
+void tQCustomFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu;
+    if (!BuildContextMenu(menu))
+        return;
+    QAction* chosen = menu.exec(event->globalPos());
+    ContextMenuChosen(chosen, event->pos());
+}

@@ -1,0 +1,91 @@
+// The widget base of the three radar pictures. It paints the picture image its
+// tab fills from spokes, marks the tracked targets, shades the guard zones and
+// blanking sectors, and offers the context menu from which the operator
+// acquires a target. How a range and bearing map to a pixel is each picture's
+// own business.
+#pragma once
+
+#include "radarlink/tReportData.h"
+#include "radarlink/tZoneOverlay.h"
+
+#include <QFrame>
+#include <QMap>
+#include <QPair>
+
+class QAction;
+class QImage;
+class QMenu;
+class QMutex;
+class QPainter;
+
+// Guards every picture image and every call into an image controller: spokes
+// are drawn on the radar library's thread, pictures painted on the
+// user-interface thread. Not recursive.
+QMutex& ImageMutex();
+
+class tQCustomFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    // Range in samples and bearing in degrees, by server ID.
+    using tTrackedTargets = QMap<int32_t, QPair<double, double>>;
+
+    tQCustomFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* zones);
+    ~tQCustomFrame() override;
+
+    virtual void PixelToPolar(int x, int y, double& sample, double& degrees) const = 0;
+    virtual void PolarToPixel(double sample, double degrees, int& x, int& y) const = 0;
+    virtual void DrawZone(QPainter& painter, const tZoneOverlay& zone) = 0;
+    virtual void AddMenuActions(QMenu& menu);
+    virtual void HandleMenuAction(QAction* action, const QPoint& position);
+    virtual void DrawImage(QPainter& painter);
+    virtual void DrawOverlay(QPainter& painter);
+
+    // Keeps, moves or forgets the mark of one tracked target.
+    void UpdateTrackedTarget(const tTargetPtr& target);
+
+    // The picture shown; set by the tab with the image mutex held.
+    void SetImage(QImage* image) { m_image = image; }
+    QImage* Image() const { return m_image; }
+
+    // Written by the tab on the library thread (single doubles).
+    void SetScale(double metresPerSample, double rangeMetres)
+    {
+        m_metresPerSample = metresPerSample;
+        m_rangeMetres = rangeMetres;
+    }
+    double MetresPerSample() const { return m_metresPerSample; }
+    double RangeMetres() const { return m_rangeMetres; }
+    void SetHeading(double degrees) { m_heading = degrees; }
+    double Heading() const { return m_heading; }
+    const tTrackedTargets& TrackedTargets() const { return m_trackedTargets; }
+    int TargetSize() const { return m_targetSize; }
+
+    // The context menu without showing it: what contextMenuEvent builds, and
+    // what it does with the chosen action (null: nothing was chosen).
+    // BuildContextMenu returns false while there is no picture.
+    bool BuildContextMenu(QMenu& menu);
+    void ContextMenuChosen(QAction* action, const QPoint& position);
+
+signals:
+    void AcquireTarget(double sample, double degrees);
+
+public slots:
+    void ClearTrackedTargets();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    double m_metresPerSample = 0;
+    double m_rangeMetres = 0;
+    double m_heading = 0;
+    QImage* m_image = nullptr;
+    tTrackedTargets m_trackedTargets;
+    int m_targetSize = 6;
+    const tZoneOverlayTable* m_zones = nullptr;
+
+private:
+    QAction* m_acquireAction = nullptr;
+    QMenu* m_targetSizeMenu = nullptr;
+};

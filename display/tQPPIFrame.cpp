@@ -1,0 +1,158 @@
+#include "display/tQPPIFrame.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+tQPPIFrame::tQPPIFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* zones)
+    : tQCustomFrame(parent, image, zones)
+{
+    qRegisterMetaType<ePalette>("ePalette");
+}
+
+const QVector<int>& tQPPIFrame::TrailsTimes()
+{
+    static const QVector<int> times{0, 15, 30, 60, 120, 300, -1};
+    return times;
+}
+
+QString tQPPIFrame::TrailsTimeText(int seconds)
+{
+    if (seconds == -1)
+        return QStringLiteral("Infinite");
+    if (seconds < 60)
+        return QStringLiteral("%0 seconds").arg(seconds);
+    if (seconds == 60)
+        return QStringLiteral("1 minute");
+    return QStringLiteral("%0 minutes").arg(seconds / 60);
+}
+
+void tQPPIFrame::AddTrailsTimeActions(QMenu* menu, int checked)
+{
+    for (int seconds : TrailsTimes()) {
+        QAction* action = menu->addAction(TrailsTimeText(seconds));
+        action->setCheckable(true);
+        action->setData(seconds);
+        action->setChecked(seconds == checked);
+    }
+}
+
+void tQPPIFrame::AddPaletteActions(QMenu* menu, int checked)
+{
+    const char* names[] = {"Vesmar", "Gray", "Green"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = menu->addAction(QString::fromLatin1(names[i]));
+        action->setCheckable(true);
+        action->setData(i);
+        action->setChecked(i == checked);
+    }
+}
+
+void tQPPIFrame::AddMenuActions(QMenu& menu)
+{
+    m_trailsMenu = menu.addMenu(QStringLiteral("PPI Trails Time"));
+    AddTrailsTimeActions(m_trailsMenu, m_trailsTime_s);
+    m_paletteMenu = menu.addMenu(QStringLiteral("Palettes"));
+    AddPaletteActions(m_paletteMenu, m_palette);
+}
+
+void tQPPIFrame::HandleMenuAction(QAction* action, const QPoint&)
+{
+    if (!action)
+        return;
+    if (m_trailsMenu && action->parent() == m_trailsMenu) {
+        m_trailsTime_s = action->data().toInt();
+        emit ChangeTrailsTime(m_trailsTime_s);
+    } else if (m_paletteMenu && action->parent() == m_paletteMenu) {
+        m_palette = action->data().toInt();
+        emit ChangePalette(ePalette(m_palette));
+    }
+}
+
+int tQPPIFrame::Side() const
+{
+    return std::min(width(), height());
+}
+
+void tQPPIFrame::DrawImage(QPainter& painter)
+{
+    // The picture keeps its shape: a square centred in the widget, so that a
+    // range measures the same in every direction.
+    const int side = Side();
+    QMutexLocker locker(&ImageMutex());
+    painter.drawImage(QRect((width() - side) / 2, (height() - side) / 2, side, side), *m_image, m_image->rect());
+}
+
+void tQPPIFrame::PolarToPixel(double sample, double degrees, int& x, int& y) const
+{
+    const int w = m_image ? m_image->width() : 1;
+    const int h = m_image ? m_image->height() : 1;
+    const double theta = degrees * M_PI / 180.0;
+    x = int(width() / 2 + Side() * sample * std::sin(theta) / w + 0.5);
+    y = int(height() / 2 - Side() * sample * std::cos(theta) / h + 0.5);
+}
+
+void tQPPIFrame::PixelToPolar(int x, int y, double& sample, double& degrees) const
+{
+    const int w = m_image ? m_image->width() : 0;
+    const int h = m_image ? m_image->height() : 0;
+    const int side = Side();
+    const int ex = side > 0 ? ((x - width() / 2) * w) / side : 0;
+    const int ey = side > 0 ? (h * (height() / 2 - y)) / side : 0;
+    sample = std::sqrt(double(ex) * ex + double(ey) * ey);
+    degrees = std::atan2(double(ex), double(ey)) * 180.0 / M_PI;
+    if (degrees < 0)
+        degrees += 360.0;
+}
+
+QPainterPath ZoneSectorPath(const QRectF& outer, const QRectF& inner, bool fromCentre, double startAngle,
+                            double sweep)
+{
+    QPainterPath path;
+    if (!fromCentre) {
+        path.arcMoveTo(outer, startAngle);
+        path.arcTo(outer, startAngle, sweep);
+        path.arcTo(inner, startAngle + sweep, -sweep);
+    } else {
+        path.moveTo(0, 0);
+        path.arcTo(outer, startAngle, sweep);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void tQPPIFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
+{
+    if (m_rangeMetres <= 0)
+        return;
+    // Beyond four times the picture's range a zone covers the whole widget;
+    // bounded so that the painter's fixed-point arithmetic never overflows.
+    const double innerScale = zone.rangeStart / m_rangeMetres;
+    if (innerScale > 4.0)
+        return;
+    const double outerScale = std::min(4.0, zone.rangeEnd / m_rangeMetres);
+    const double side = Side();
+    const QRectF outer(-side * outerScale / 2, -side * outerScale / 2, side * outerScale, side * outerScale);
+    const QRectF inner(-side * innerScale / 2, -side * innerScale / 2, side * innerScale, side * innerScale);
+    // The picture is drawn heading up and zones are bearings from the bow:
+    // the heading does not turn them.
+    float a = 450.0f - float(zone.endAngle);
+    while (a >= 360.0f)
+        a -= 360.0f;
+    while (a < 0.0f)
+        a += 360.0f;
+    int sweep = int(zone.endAngle) - int(zone.startAngle);
+    if (sweep < 0)
+        sweep += 360;
+    painter.save();
+    painter.setClipRect(QRectF(-side / 2, -side / 2, side, side), Qt::IntersectClip);
+    painter.setPen(zone.outline);
+    painter.setBrush(QBrush(zone.fill, Qt::SolidPattern));
+    painter.drawPath(ZoneSectorPath(outer, inner, zone.rangeStart == 0, a, sweep));
+    painter.restore();
+}

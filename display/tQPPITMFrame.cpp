@@ -1,0 +1,153 @@
+#include "display/tQPPITMFrame.h"
+
+#include "display/tQPPIFrame.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+tQPPITMFrame::tQPPITMFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* zones)
+    : tQCustomFrame(parent, image, zones)
+{
+    qRegisterMetaType<eOrientationMode>("eOrientationMode");
+    qRegisterMetaType<eMotionMode>("eMotionMode");
+    qRegisterMetaType<ePaletteTM>("ePaletteTM");
+}
+
+double tQPPITMFrame::PictureRotation() const
+{
+    return m_orientationMode == EOrientationNorthUp ? m_heading : 0.0;
+}
+
+void tQPPITMFrame::PolarToPixel(double sample, double degrees, int& x, int& y) const
+{
+    const double theta = (degrees + PictureRotation()) * M_PI / 180.0;
+    const double rho = m_metresPerPixel > 0 ? sample * m_metresPerSample / m_metresPerPixel : 0.0;
+    x = m_offset.x() + width() / 2 + int(std::sin(theta) * rho);
+    y = height() / 2 + m_offset.y() - int(std::cos(theta) * rho);
+}
+
+void tQPPITMFrame::PixelToPolar(int x, int y, double& sample, double& degrees) const
+{
+    const double ex = x - width() / 2 - m_offset.x();
+    const double ey = y - height() / 2 - m_offset.y();
+    sample = m_metresPerSample > 0 ? std::sqrt(ex * ex + ey * ey) * m_metresPerPixel / m_metresPerSample : 0.0;
+    degrees = std::atan2(ex, -ey) * 180.0 / M_PI - PictureRotation();
+    while (degrees < 0)
+        degrees += 360.0;
+    while (degrees >= 360.0)
+        degrees -= 360.0;
+}
+
+void tQPPITMFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
+{
+    painter.save();
+    painter.translate(m_offset);
+    const double limit = 2.0 * std::max(width(), height());
+    const double inner = zone.rangeStart / m_metresPerPixel;
+    if (m_metresPerPixel > 0 && inner <= limit) {
+        const double outer = std::min(limit, zone.rangeEnd / m_metresPerPixel);
+        const double a = 90.0 - (zone.endAngle + PictureRotation());
+        int sweep = int(zone.endAngle) - int(zone.startAngle);
+        if (sweep < 0)
+            sweep += 360;
+        painter.setPen(zone.outline);
+        painter.setBrush(QBrush(zone.fill, Qt::SolidPattern));
+        painter.drawPath(ZoneSectorPath(QRectF(-outer, -outer, 2 * outer, 2 * outer),
+                                        QRectF(-inner, -inner, 2 * inner, 2 * inner), zone.rangeStart == 0, a,
+                                        sweep));
+    }
+    painter.restore();
+}
+
+namespace {
+
+QMenu* AddChoices(QMenu& menu, const QString& title, const QVector<QPair<QString, int>>& choices, int checked)
+{
+    QMenu* sub = menu.addMenu(title);
+    for (const auto& choice : choices) {
+        QAction* action = sub->addAction(choice.first);
+        action->setCheckable(true);
+        action->setData(choice.second);
+        action->setChecked(choice.second == checked);
+    }
+    return sub;
+}
+
+} // namespace
+
+void tQPPITMFrame::AddMenuActions(QMenu& menu)
+{
+    m_orientationMenu = AddChoices(menu, QStringLiteral("Orientation"),
+                                   {{QStringLiteral("Heading Up"), 0}, {QStringLiteral("North Up"), 1}},
+                                   m_orientationMode);
+    m_motionMenu = AddChoices(menu, QStringLiteral("Motion"),
+                              {{QStringLiteral("True"), 1}, {QStringLiteral("Relative"), 0}}, m_motionMode);
+    m_setOffsetAction = menu.addAction(QStringLiteral("Set offset"));
+    m_resetOffsetAction = menu.addAction(QStringLiteral("Reset offset"));
+    m_trailsMotionMenu = AddChoices(menu, QStringLiteral("Trails Motion"),
+                                    {{QStringLiteral("True"), 1}, {QStringLiteral("Relative"), 0}},
+                                    m_trailsMotionMode);
+    m_trailsTimeMenu = menu.addMenu(QStringLiteral("Trails Time"));
+    tQPPIFrame::AddTrailsTimeActions(m_trailsTimeMenu, m_trailsTime_s);
+    m_paletteMenu = menu.addMenu(QStringLiteral("Palettes"));
+    tQPPIFrame::AddPaletteActions(m_paletteMenu, m_palette);
+}
+
+void tQPPITMFrame::HandleMenuAction(QAction* action, const QPoint& position)
+{
+    if (!action)
+        return;
+    QObject* menu = action->parent();
+    const int value = action->data().toInt();
+    if (menu == m_orientationMenu) {
+        m_orientationMode = eOrientationMode(value);
+        emit ChangeOrientationMode(m_orientationMode);
+    } else if (menu == m_motionMenu) {
+        m_motionMode = eMotionMode(value);
+        emit ChangeMotionMode(m_motionMode);
+    } else if (action == m_setOffsetAction) {
+        emit ChangeOffset(position - QPoint(width() / 2, height() / 2));
+    } else if (action == m_resetOffsetAction) {
+        emit ResetOffset();
+    } else if (menu == m_trailsMotionMenu) {
+        m_trailsMotionMode = eMotionMode(value);
+        emit ChangeTrailsMotionMode(m_trailsMotionMode);
+    } else if (menu == m_trailsTimeMenu) {
+        m_trailsTime_s = value;
+        emit ChangeTrailsTime(value);
+    } else if (menu == m_paletteMenu) {
+        m_palette = value;
+        emit ChangePalette(ePaletteTM(value));
+    }
+}
+
+void tQPPITMFrame::DrawImage(QPainter& painter)
+{
+    QMutexLocker locker(&ImageMutex());
+    if (!m_image)
+        return;
+    const QRect source((m_image->width() - width()) / 2, (m_image->height() - height()) / 2, width(), height());
+    painter.drawImage(rect(), *m_image, source);
+}
+
+void tQPPITMFrame::DrawOverlay(QPainter& painter)
+{
+    int x0 = 0;
+    int y0 = 0;
+    PolarToPixel(0, 0, x0, y0);
+    painter.setPen(Qt::gray);
+    painter.drawLine(x0 - 5, y0, x0 + 5, y0);
+    painter.drawLine(x0, y0 - 5, x0, y0 + 5);
+}
+
+void tQPPITMFrame::resizeEvent(QResizeEvent* event)
+{
+    tQCustomFrame::resizeEvent(event);
+    emit Resized();
+}

@@ -1,0 +1,88 @@
+// The true-motion PPI picture: own ship anywhere in the picture (its offset
+// from the widget centre), heading up or north up, one image pixel per screen
+// pixel.
+#pragma once
+
+#include "display/tQCustomFrame.h"
+
+#include <QPoint>
+
+enum eOrientationMode
+{
+    EOrientationHeadUp = 0,
+    EOrientationNorthUp = 1,
+};
+
+enum eMotionMode
+{
+    EMotionRelative = 0,
+    EMotionTrue = 1,
+};
+
+enum ePaletteTM
+{
+    EPaletteTMVesmar = 0,
+    EPaletteTMGray = 1,
+    EPaletteTMGreen = 2,
+};
+
+Q_DECLARE_METATYPE(eOrientationMode)
+Q_DECLARE_METATYPE(eMotionMode)
+Q_DECLARE_METATYPE(ePaletteTM)
+
+class tQPPITMFrame : public tQCustomFrame
+{
+    Q_OBJECT
+public:
+    tQPPITMFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* zones);
+
+    void PixelToPolar(int x, int y, double& sample, double& degrees) const override;
+    void PolarToPixel(double sample, double degrees, int& x, int& y) const override;
+    void DrawZone(QPainter& painter, const tZoneOverlay& zone) override;
+    void AddMenuActions(QMenu& menu) override;
+    void HandleMenuAction(QAction* action, const QPoint& position) override;
+    void DrawImage(QPainter& painter) override;
+    void DrawOverlay(QPainter& painter) override;
+
+    eOrientationMode OrientationMode() const { return m_orientationMode; }
+    eMotionMode MotionMode() const { return m_motionMode; }
+    eMotionMode TrailsMotionMode() const { return m_trailsMotionMode; }
+    int TrailsTime() const { return m_trailsTime_s; }
+    int Palette() const { return m_palette; }
+    QPoint Offset() const { return m_offset; }
+    void SetOffset(const QPoint& offset) { m_offset = offset; }
+    double MetresPerPixel() const { return m_metresPerPixel; }
+    void SetMetresPerPixel(double metresPerPixel) { m_metresPerPixel = metresPerPixel; }
+
+signals:
+    void Resized();
+    void ChangeOrientationMode(eOrientationMode orientationMode);
+    void ChangeMotionMode(eMotionMode motionMode);
+    void ChangeOffset(QPoint newPixelOffsetFromCenter);
+    void ResetOffset();
+    void ChangeTrailsMotionMode(eMotionMode motionMode);
+    void ChangeTrailsTime(int secs);
+    void ChangePalette(ePaletteTM palette);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Bearings are relative to the bow; a north-up picture turns them by the heading.
+    double PictureRotation() const;
+
+    eOrientationMode m_orientationMode = EOrientationHeadUp;
+    eMotionMode m_motionMode = EMotionRelative;
+    eMotionMode m_trailsMotionMode = EMotionTrue;
+    int m_trailsTime_s = 15;
+    int m_palette = 1;
+    QPoint m_offset;
+    double m_metresPerPixel = 1.0;
+    QMenu* m_orientationMenu = nullptr;
+    QMenu* m_motionMenu = nullptr;
+    QMenu* m_trailsMotionMenu = nullptr;
+    QMenu* m_trailsTimeMenu = nullptr;
+    QMenu* m_paletteMenu = nullptr;
+    QAction* m_setOffsetAction = nullptr;
+    QAction* m_resetOffsetAction = nullptr;
+};

@@ -1,0 +1,52 @@
+#include "display/tTabBaseSpokes.h"
+
+#include "display/SpokeReader.h"
+#include "display/tQCustomFrame.h"
+
+tTabBaseSpokes::tTabBaseSpokes(Ui::GUIDemo* form, QObject* parent, tQCustomFrame* frame)
+    : QObject(parent), m_frame(frame), m_form(form)
+{
+    connect(&m_repaintTimer, &QTimer::timeout, this, &tTabBaseSpokes::Timer_timeout);
+    connect(m_frame, &tQCustomFrame::AcquireTarget, this, &tTabBaseSpokes::AcquireTarget);
+}
+
+tTabBaseSpokes::~tTabBaseSpokes()
+{
+    delete m_frame;
+}
+
+void tTabBaseSpokes::Activate()
+{
+    if (QWidget* page = m_frame->parentWidget())
+        page->setEnabled(true);
+    m_repaintTimer.start(50);
+}
+
+void tTabBaseSpokes::Deactivate()
+{
+    m_repaintTimer.stop();
+    if (QWidget* page = m_frame->parentWidget())
+        page->setEnabled(false);
+}
+
+void tTabBaseSpokes::UpdateTarget(tTargetPtr target)
+{
+    if (m_frame)
+        m_frame->UpdateTrackedTarget(target);
+}
+
+void tTabBaseSpokes::Timer_timeout()
+{
+    m_frame->update();
+}
+
+void tTabBaseSpokes::ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
+{
+    bool valid = false;
+    const uint32_t size = SpokeReader::cellSize_mm(*spoke, &valid);
+    if (!valid || size == m_lastPixelCellSize_mm)
+        return;
+    const double metresPerSample = size * 0.001;
+    m_frame->SetScale(metresPerSample, SpokeReader::sampleCount(*spoke) * metresPerSample);
+    m_lastPixelCellSize_mm = size;
+}

@@ -1,0 +1,50 @@
+// The tab base of the three radar pictures. Spokes arrive on the radar
+// library's thread and are drawn under the image mutex; target reports and the
+// 50 ms repaint run on the user-interface thread.
+#pragma once
+
+#include "radarlink/tReportData.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+
+#include "display/tQCustomFrame.h"
+namespace Ui { class GUIDemo; }
+namespace Vesmar { namespace RadarSDK { namespace Spoke { struct t9174Spoke; } } }
+
+class tTabBaseSpokes : public QObject
+{
+    Q_OBJECT
+public:
+    tTabBaseSpokes(Ui::GUIDemo* form, QObject* parent, tQCustomFrame* frame);
+    ~tTabBaseSpokes() override;
+
+    // A radar is connected: enable the page and repaint every 50 ms.
+    virtual void Activate();
+    virtual void Deactivate();
+    // Library thread.
+    virtual void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) = 0;
+    virtual void UpdateTarget(tTargetPtr target);
+
+    tQCustomFrame* Frame() const { return m_frame; }
+    bool Repainting() const { return m_repaintTimer.isActive(); }
+
+signals:
+    void AcquireTarget(double sample, double degrees);
+
+protected slots:
+    virtual void Timer_timeout();
+
+protected:
+    // Keeps the frame's range scale in step with the spokes' cell size.
+    void ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
+
+    // Owned; also a child widget of its page, so it may go with the form first.
+    QPointer<tQCustomFrame> m_frame;
+    QTimer m_repaintTimer;
+    uint32_t m_lastPixelCellSize_mm = 0;
+    Ui::GUIDemo* m_form;
+};

@@ -1,0 +1,78 @@
+#include "display/tTabPPI.h"
+
+#include "display/SpokeReader.h"
+#include "ui_GUIDemo.h"
+
+#include <QImage>
+#include <QMutexLocker>
+
+using namespace Vesmar::RadarSDK;
+
+tTabPPI::tTabPPI(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones)
+    : tTabBaseSpokes(form, parent, new tQPPIFrame(form->tabPPI, nullptr, zones))
+    , m_ppiFrame(static_cast<tQPPIFrame*>(Frame()))
+    , m_controller(new Image::tPPIController())
+{
+    form->verticalLayout_tabPPI->addWidget(m_frame);
+    Frame_ChangeTrailsTime(m_ppiFrame->TrailsTime());
+    if (m_ppiFrame->Palette() >= 0 && m_ppiFrame->Palette() <= 2) {
+        m_palette = m_ppiFrame->Palette();
+        ApplyPalette();
+    }
+    connect(m_ppiFrame, &tQPPIFrame::ChangeTrailsTime, this, &tTabPPI::Frame_ChangeTrailsTime);
+    connect(m_ppiFrame, &tQPPIFrame::ChangePalette, this, &tTabPPI::Frame_ChangePalette);
+}
+
+tTabPPI::~tTabPPI()
+{
+    delete m_frame;
+    m_frame = nullptr;
+    delete m_controller;
+    delete m_image;
+}
+
+void tTabPPI::ApplyPalette()
+{
+    QMutexLocker locker(&ImageMutex());
+    m_currentTable = m_palettes.Table(m_palette, m_doppler);
+    m_controller->SetColourLookUpTable(m_currentTable);
+}
+
+void tTabPPI::Frame_ChangeTrailsTime(int secs)
+{
+    QMutexLocker locker(&ImageMutex());
+    m_currentTrailsTime = secs;
+    m_controller->SetTrailsTime(secs);
+}
+
+void tTabPPI::Frame_ChangePalette(ePalette palette)
+{
+    if (int(palette) < 0 || int(palette) > 2)
+        return;
+    m_palette = int(palette);
+    ApplyPalette();
+}
+
+void tTabPPI::SetDoppler(unsigned flag)
+{
+    m_doppler = flag != 0;
+    ApplyPalette();
+}
+
+void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
+{
+    QMutexLocker locker(&ImageMutex());
+    if (!m_image) {
+        const int n = int(SpokeReader::sampleCount(*spoke));
+        if (n == 0)
+            return;
+        m_image = new QImage(2 * n, 2 * n, QImage::Format_RGB32);
+        m_image->fill(0);
+        m_frame->SetImage(m_image);
+        m_controller->SetFrameBuffer(int64_t(reinterpret_cast<intptr_t>(m_image->bits())), uint32_t(2 * n),
+                                     uint32_t(2 * n), &tPaletteTable::Vesmar(), uint32_t(n), uint32_t(n));
+    }
+    ApplySpokeScale(spoke);
+    m_frame->SetHeading(SpokeReader::headingDegrees(*spoke));
+    m_controller->Process(spoke);
+}

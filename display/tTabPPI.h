@@ -1,0 +1,44 @@
+// The "PPI" page: the plain PPI library draws every spoke about own ship.
+#pragma once
+
+#include "display/tPaletteTable.h"
+#include "display/tQPPIFrame.h"
+#include "display/tTabBaseSpokes.h"
+
+#include <QRVPPI/tPPIController.h>
+
+class QImage;
+
+class tTabPPI : public tTabBaseSpokes
+{
+    Q_OBJECT
+public:
+    tTabPPI(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones);
+    ~tTabPPI() override;
+
+    void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
+    // Doppler mode of an extended setup report (level 2 or more).
+    void SetDoppler(unsigned flag);
+
+    QImage* Picture() const { return m_image; }
+    tQPPIFrame* PPIFrame() const { return m_ppiFrame; }
+    // The colour table last handed to the controller.
+    const Vesmar::RadarSDK::tRadarColourLookUpTable* CurrentTable() const { return m_currentTable; }
+    int CurrentTrailsTime() const { return m_currentTrailsTime; }
+
+public slots:
+    void Frame_ChangeTrailsTime(int secs);
+    void Frame_ChangePalette(ePalette palette);
+
+private:
+    void ApplyPalette();
+
+    QImage* m_image = nullptr;
+    tQPPIFrame* m_ppiFrame;
+    Vesmar::RadarSDK::Image::tPPIController* m_controller;
+    int m_palette = 1;
+    bool m_doppler = false;
+    tPaletteTable m_palettes;
+    const Vesmar::RadarSDK::tRadarColourLookUpTable* m_currentTable = nullptr;
+    int m_currentTrailsTime = 0;
+};

@@ -1,0 +1,259 @@
+#include "display/tTabPPITM.h"
+
+#include "display/SpokeReader.h"
+#include "ui_GUIDemo.h"
+
+#include <QImage>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Vesmar::RadarSDK;
+using Image::tPPITMController;
+
+tTabPPITM::tTabPPITM(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones)
+    : tTabBaseSpokes(form, parent, new tQPPITMFrame(form->tabPPITM, nullptr, zones))
+    , m_tmFrame(static_cast<tQPPITMFrame*>(Frame()))
+{
+    form->verticalLayout_tabPPITM->addWidget(m_frame);
+    Frame_ChangeOrientationMode(m_tmFrame->OrientationMode());
+    Frame_ChangeTrailsMotionMode(m_tmFrame->TrailsMotionMode());
+    Frame_ChangeTrailsTime(m_tmFrame->TrailsTime());
+    if (m_tmFrame->Palette() >= 0 && m_tmFrame->Palette() <= 2) {
+        m_palette = m_tmFrame->Palette();
+        ApplyPalette();
+    }
+    connect(m_tmFrame, &tQPPITMFrame::Resized, this, &tTabPPITM::Frame_Resized);
+    connect(m_tmFrame, &tQPPITMFrame::ChangeOrientationMode, this, &tTabPPITM::Frame_ChangeOrientationMode);
+    connect(m_tmFrame, &tQPPITMFrame::ChangeMotionMode, this, &tTabPPITM::Frame_ChangeMotionMode);
+    connect(m_tmFrame, &tQPPITMFrame::ChangeOffset, this, &tTabPPITM::Frame_ChangeOffset);
+    connect(m_tmFrame, &tQPPITMFrame::ResetOffset, this, &tTabPPITM::Frame_ResetOffset);
+    connect(m_tmFrame, &tQPPITMFrame::ChangeTrailsMotionMode, this, &tTabPPITM::Frame_ChangeTrailsMotionMode);
+    connect(m_tmFrame, &tQPPITMFrame::ChangeTrailsTime, this, &tTabPPITM::Frame_ChangeTrailsTime);
+    connect(m_tmFrame, &tQPPITMFrame::ChangePalette, this, &tTabPPITM::Frame_ChangePalette);
+    connect(&m_motionTimer, &QTimer::timeout, this, &tTabPPITM::MotionTick);
+    m_motionTimer.start(100);
+}
+
+tTabPPITM::~tTabPPITM()
+{
+    m_motionTimer.stop();
+    delete m_frame;
+    m_frame = nullptr;
+    delete m_relativeImage;
+    delete m_trueImage;
+}
+
+int tTabPPITM::ShorterHalfSide() const
+{
+    return std::min(m_tmFrame->height(), m_tmFrame->width()) / 2;
+}
+
+void tTabPPITM::ApplyPalette()
+{
+    QMutexLocker locker(&ImageMutex());
+    const tRadarColourLookUpTable* table = m_palettes.Table(m_palette, m_doppler);
+    ForBoth([table](tPPITMController& c) { c.SetColourLookUpTable(table); });
+}
+
+void tTabPPITM::SetDoppler(unsigned flag)
+{
+    m_doppler = flag != 0;
+    ApplyPalette();
+}
+
+void tTabPPITM::Frame_Resized()
+{
+    if (m_firstResize) {
+        m_firstResize = false;
+        QMutexLocker locker(&ImageMutex());
+        if (m_relativeImage) {
+            ForBoth([](tPPITMController& c) {
+                c.ClearImage();
+                c.ClearTrails();
+            });
+        }
+    }
+    SetRange(m_range_dm);
+}
+
+void tTabPPITM::Frame_ChangeOrientationMode(eOrientationMode mode)
+{
+    QMutexLocker locker(&ImageMutex());
+    ForBoth([mode](tPPITMController& c) {
+        c.SetOrientation(mode == EOrientationHeadUp, 0);
+        c.ClearImage();
+        c.ClearTrails();
+    });
+}
+
+void tTabPPITM::Frame_ChangeMotionMode(eMotionMode)
+{
+    // The motion step reads the frame's mode itself.
+}
+
+void tTabPPITM::Frame_ChangeOffset(QPoint offset)
+{
+    QMutexLocker locker(&ImageMutex());
+    MoveOwnShip(offset);
+}
+
+void tTabPPITM::Frame_ResetOffset()
+{
+    QPoint offset;
+    switch (m_tmFrame->MotionMode()) {
+    case EMotionRelative:
+        break;
+    case EMotionTrue: {
+        // 70 % of the way from the centre to the edge, behind the heading.
+        const double theta = m_tmFrame->Heading() * M_PI / 180.0;
+        const double c = ShorterHalfSide() * 0.7;
+        offset = QPoint(int(std::lround(-std::sin(theta) * c)), int(std::lround(std::cos(theta) * c)));
+        break;
+    }
+    default:
+        return;
+    }
+    QMutexLocker locker(&ImageMutex());
+    MoveOwnShip(offset);
+}
+
+void tTabPPITM::Frame_ChangeTrailsMotionMode(eMotionMode mode)
+{
+    QMutexLocker locker(&ImageMutex());
+    if (mode == EMotionRelative)
+        m_frame->SetImage(m_relativeImage);
+    else if (mode == EMotionTrue)
+        m_frame->SetImage(m_trueImage);
+}
+
+void tTabPPITM::Frame_ChangeTrailsTime(int secs)
+{
+    QMutexLocker locker(&ImageMutex());
+    ForBoth([secs](tPPITMController& c) {
+        c.SetTrailsTime(secs);
+        c.ClearTrails();
+    });
+}
+
+void tTabPPITM::Frame_ChangePalette(ePaletteTM palette)
+{
+    if (int(palette) < 0 || int(palette) > 2)
+        return;
+    m_palette = int(palette);
+    ApplyPalette();
+}
+
+void tTabPPITM::SetRange(uint32_t range_dm)
+{
+    m_range_dm = range_dm;
+    const int side = std::min(m_tmFrame->height(), m_tmFrame->width());
+    QMutexLocker locker(&ImageMutex());
+    if (!m_relativeImage || side <= 0)
+        return;
+    // Metres per pixel that bring the range from own ship to the nearer edge.
+    const float r = float(range_dm / 10) / (float(side) * 0.5f);
+    const float factor = m_relativeController.GetRangeResolution() / r;
+    ForBoth([r, factor](tPPITMController& c) {
+        c.ScaleImage(factor);
+        c.ScaleTrails(factor);
+        c.SetRangeResolution(r);
+    });
+    m_tmFrame->SetMetresPerPixel(r);
+}
+
+void tTabPPITM::MoveOwnShip(const QPoint& offset)
+{
+    const QPoint delta = offset - m_offset;
+    ForBoth([delta](tPPITMController& c) {
+        c.ShiftImage(delta.x(), delta.y());
+        c.ShiftTrails(delta.x(), delta.y());
+    });
+    m_offset = offset;
+    m_tmFrame->SetOffset(offset);
+    if (m_relativeImage) {
+        const unsigned x = unsigned(m_relativeImage->width() / 2 + offset.x());
+        const unsigned y = unsigned(m_relativeImage->height() / 2 + offset.y());
+        ForBoth([x, y](tPPITMController& c) { c.SetCentre(x, y); });
+    }
+}
+
+void tTabPPITM::MotionTick()
+{
+    const double r = m_relativeController.GetRangeResolution();
+    if (r < 0.0001)
+        return;
+    const double theta = m_tmFrame->Heading() * M_PI / 180.0;
+    m_north_m += std::cos(theta) * m_stepPerTick_m;
+    m_east_m += std::sin(theta) * m_stepPerTick_m;
+    const long c = std::lround(m_east_m / r);
+    const long d = std::lround(m_north_m / r);
+    if (c == 0 && d == 0)
+        return;
+    m_north_m -= double(d) * r;
+    m_east_m -= double(c) * r;
+
+    bool reset = false;
+    {
+        QMutexLocker locker(&ImageMutex());
+        switch (m_tmFrame->MotionMode()) {
+        case EMotionRelative:
+            // Own ship stays put: the true trails keep their place on the ground.
+            m_trueController.ShiftTrails(int(-c), int(d));
+            break;
+        case EMotionTrue: {
+            m_offset += QPoint(int(c), int(-d));
+            m_tmFrame->SetOffset(m_offset);
+            if (m_relativeImage) {
+                const unsigned x = unsigned(m_relativeImage->width() / 2 + m_offset.x());
+                const unsigned y = unsigned(m_relativeImage->height() / 2 + m_offset.y());
+                ForBoth([x, y](tPPITMController& ctl) { ctl.SetCentre(x, y); });
+            }
+            m_relativeController.ShiftTrails(int(c), int(-d));
+            const int limit = (ShorterHalfSide() * 3) / 4;
+            reset = m_offset.x() * m_offset.x() + m_offset.y() * m_offset.y() >= limit * limit;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (reset)
+        Frame_ResetOffset();
+}
+
+void tTabPPITM::ProcessSpoke(const Spoke::t9174Spoke* spoke)
+{
+    bool created = false;
+    {
+        QMutexLocker locker(&ImageMutex());
+        if (!m_relativeImage) {
+            const int n = int(SpokeReader::sampleCount(*spoke));
+            if (n == 0)
+                return;
+            const tRadarColourLookUpTable* table = m_palettes.Table(m_palette, m_doppler);
+            m_relativeImage = new QImage(2 * n, 2 * n, QImage::Format_RGB32);
+            m_relativeImage->fill(Qt::black);
+            m_relativeController.SetFrameBuffer(reinterpret_cast<uint32_t*>(m_relativeImage->bits()),
+                                                unsigned(2 * n), unsigned(2 * n), table, unsigned(n + m_offset.x()),
+                                                unsigned(n + m_offset.y()));
+            m_trueImage = new QImage(2 * n, 2 * n, QImage::Format_RGB32);
+            m_trueImage->fill(Qt::black);
+            m_trueController.SetFrameBuffer(reinterpret_cast<uint32_t*>(m_trueImage->bits()), unsigned(2 * n),
+                                            unsigned(2 * n), table, unsigned(n + m_offset.x()),
+                                            unsigned(n + m_offset.y()));
+            m_frame->SetImage(m_tmFrame->TrailsMotionMode() == EMotionRelative ? m_relativeImage : m_trueImage);
+            created = true;
+        }
+    }
+    if (created) {
+        Frame_ChangeOrientationMode(m_tmFrame->OrientationMode());
+        SetRange(m_range_dm);
+    }
+    ApplySpokeScale(spoke);
+    m_tmFrame->SetHeading(SpokeReader::headingDegrees(*spoke));
+    QMutexLocker locker(&ImageMutex());
+    m_relativeController.Process(spoke);
+    m_trueController.Process(spoke);
+}

@@ -1,0 +1,77 @@
+// The "PPI TM" page. Two true-motion controllers draw every spoke, one keeping
+// relative trails (they follow own ship), one true trails (fixed to the
+// ground); the trails motion only picks which picture is shown. Own ship is
+// dead-reckoned from the spoke heading at 20 knots.
+#pragma once
+
+#include "display/tPaletteTable.h"
+#include "display/tQPPITMFrame.h"
+#include "display/tTabBaseSpokes.h"
+
+#include <QPoint>
+#include <QRVPPITM/tPPITMController.h>
+
+class QImage;
+
+class tTabPPITM : public tTabBaseSpokes
+{
+    Q_OBJECT
+public:
+    tTabPPITM(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones);
+    ~tTabPPITM() override;
+
+    void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
+    // Range of a setup report, in decimetres.
+    void SetRange(uint32_t range_dm);
+    // Doppler mode of an extended setup report (level 2 or more).
+    void SetDoppler(unsigned flag);
+    void ApplyPalette();
+
+    tQPPITMFrame* TMFrame() const { return m_tmFrame; }
+    QImage* RelativeImage() const { return m_relativeImage; }
+    QImage* TrueImage() const { return m_trueImage; }
+    Vesmar::RadarSDK::Image::tPPITMController& RelativeController() { return m_relativeController; }
+    Vesmar::RadarSDK::Image::tPPITMController& TrueController() { return m_trueController; }
+    QPoint Offset() const { return m_offset; }
+    double EastCarry_m() const { return m_east_m; }
+    double NorthCarry_m() const { return m_north_m; }
+    QTimer& MotionTimer() { return m_motionTimer; }
+
+public slots:
+    void Frame_Resized();
+    void Frame_ChangeOrientationMode(eOrientationMode mode);
+    void Frame_ChangeMotionMode(eMotionMode mode);
+    void Frame_ChangeOffset(QPoint offset);
+    void Frame_ResetOffset();
+    void Frame_ChangeTrailsMotionMode(eMotionMode mode);
+    void Frame_ChangeTrailsTime(int secs);
+    void Frame_ChangePalette(ePaletteTM palette);
+    // One 100 ms step of own ship's dead reckoning.
+    void MotionTick();
+
+private:
+    // Moves own ship to `offset` pixels from the centre; the caller holds the image mutex.
+    void MoveOwnShip(const QPoint& offset);
+    template <typename F> void ForBoth(F f)
+    {
+        f(m_relativeController);
+        f(m_trueController);
+    }
+    int ShorterHalfSide() const;
+
+    uint32_t m_range_dm = 1;
+    QImage* m_relativeImage = nullptr;
+    Vesmar::RadarSDK::Image::tPPITMController m_relativeController;
+    QImage* m_trueImage = nullptr;
+    Vesmar::RadarSDK::Image::tPPITMController m_trueController;
+    tQPPITMFrame* m_tmFrame;
+    bool m_firstResize = true;
+    int m_palette = 1;
+    bool m_doppler = false;
+    QTimer m_motionTimer;
+    QPoint m_offset;
+    const double m_stepPerTick_m = 1.028888888888889;
+    double m_east_m = 0;
+    double m_north_m = 0;
+    tPaletteTable m_palettes;
+};

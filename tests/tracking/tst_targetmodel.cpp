@@ -1,0 +1,225 @@
+// The tracked-target table: ordering by server ID, single-row updates, the
+// 150-row limit, texts and time columns, and the page around it.
+#include "tracking/tQTargetModel.h"
+#include "tracking/tTabTargets.h"
+#include "ui_GUIDemo.h"
+
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using Vesmar::RadarSDK::tTarget;
+
+namespace {
+
+tTargetPtr Target(int32_t id, uint32_t clientID = 0, uint32_t state = 0)
+{
+    tTargetPtr t(new tTarget{});
+    t->valid = 1;
+    t->serverID = id;
+    t->clientID = clientID;
+    t->state = state;
+    return t;
+}
+
+QList<int> ServerIds(const QAbstractItemModel& model)
+{
+    QList<int> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.data(model.index(row, 1)).toInt();
+    return ids;
+}
+
+// What the code prints on standard output while `action` runs.
+template <typename F> QByteArray Stdout(F action)
+{
+    QTemporaryFile file;
+    file.open();
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+    action();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
+class tst_TargetModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowsOrderedByServerId();
+    void updateChangesOneRow();
+    void limitOf150Rows();
+    void columnTexts_data();
+    void columnTexts();
+    void headersAndAlignment();
+    void pageSelectionAndDisplay();
+    void alarmSetupMovesTheControlsOncePerConnection();
+};
+
+void tst_TargetModel::rowsOrderedByServerId()
+{
+    tQTargetModel model;
+    for (int id : {7, 3, 5, -2, 100})
+        model.UpdateTarget(Target(id));
+    QCOMPARE(ServerIds(model), (QList<int>{-2, 3, 5, 7, 100}));
+    QCOMPARE(model.columnCount(), 10);
+    QVERIFY(!model.data(model.index(5, 0)).isValid());
+    QVERIFY(!model.data(model.index(0, 10)).isValid());
+}
+
+void tst_TargetModel::updateChangesOneRow()
+{
+    tQTargetModel model;
+    for (int id : {7, 3, 5})
+        model.UpdateTarget(Target(id));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    tTargetPtr update = Target(5, 44);
+    update->range_m = 1234;
+    model.UpdateTarget(update);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex(), model.index(1, 0));
+    QCOMPARE(changed.first().at(1).toModelIndex(), model.index(1, 9));
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(model.data(model.index(1, 0)).toInt(), 1);
+    QCOMPARE(model.data(model.index(1, 4)).toUInt(), 1234u);
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 0);
+    QCOMPARE(model.data(model.index(2, 0)).toInt(), 0);
+}
+
+void tst_TargetModel::limitOf150Rows()
+{
+    tQTargetModel model;
+    for (int id = 1; id <= 150; ++id)
+        model.UpdateTarget(Target(id * 2));
+    QCOMPARE(model.rowCount(), 150);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const QByteArray printed = Stdout([&model] { model.UpdateTarget(Target(151)); });
+    QCOMPARE(printed, QByteArray("Tracking: too many targets, ignoring target with ID 151\n"));
+    QCOMPARE(model.rowCount(), 150);
+    QCOMPARE(inserted.count(), 0);
+    QVERIFY(!ServerIds(model).contains(151));
+    model.UpdateTarget(Target(150));
+    QCOMPARE(model.data(model.index(74, 0)).toInt(), 1);
+}
+
+void tst_TargetModel::columnTexts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tcpa before") << 9 << 3725 << "1:02:05";
+    QTest::newRow("tcpa after") << 9 << -75 << "-0:01:15";
+    QTest::newRow("tcpa zero") << 9 << 0 << "0:00:00";
+    QTest::newRow("tcpa long") << 9 << 360000 << "100:00:00";
+    QTest::newRow("state acquiring") << 3 << 2 << "ETargetAcquiring";
+    QTest::newRow("state cancelled all") << 3 << 17 << "ETargetCancelledAll";
+    QTest::newRow("state bad") << 3 << int(0xBAD15BAD) << "Bad-State";
+    QTest::newRow("state 40") << 3 << 40 << "Invalid State (40)";
+    QTest::newRow("bearing") << 5 << 1234 << "123.4";
+    QTest::newRow("course") << 6 << 3599 << "359.9";
+    QTest::newRow("speed") << 7 << 57 << "5.7";
+    QTest::newRow("cpa") << 8 << 420 << "420";
+}
+
+void tst_TargetModel::columnTexts()
+{
+    QFETCH(int, column);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    tTargetPtr t = Target(1);
+    switch (column) {
+    case 3: t->state = uint32_t(value); break;
+    case 5: t->bearing_ddeg = uint32_t(value); break;
+    case 6: t->course_ddeg = uint32_t(value); break;
+    case 7: t->speed_dmps = uint32_t(value); break;
+    case 8: t->cpa_m = uint32_t(value); break;
+    default: t->tcpa_s = value; break;
+    }
+    tQTargetModel model;
+    model.UpdateTarget(t);
+    QCOMPARE(model.data(model.index(0, column)).toString(), text);
+}
+
+void tst_TargetModel::headersAndAlignment()
+{
+    tQTargetModel model;
+    model.UpdateTarget(Target(1));
+    QStringList headers;
+    for (int c = 0; c < 10; ++c)
+        headers << model.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"Updates", "ServerID", "ClientID", "State", "Range (m)", "Bearing (deg)",
+                                   "Course (deg)", "Speed (m/s)", "CPA (m)", "TCPA"}));
+    QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+    QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    QCOMPARE(model.data(model.index(0, 4), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(!model.data(model.index(0, 4), Qt::ToolTipRole).isValid());
+}
+
+void tst_TargetModel::pageSelectionAndDisplay()
+{
+    QMainWindow window;
+    Ui::GUIDemo ui;
+    ui.setupUi(&window);
+    tTabTargets tab(&ui, &window);
+    ui.tabTargets->setEnabled(true); // as when connected
+    QCOMPARE(ui.tableTargets->model(), tab.Proxy());
+    QCOMPARE(ui.tableTargets->columnWidth(3), 160);
+    QVERIFY(!ui.pushCancelSelection->isEnabledTo(ui.tabTargets));
+    // Sorted by client ID: server 9 (client 1) comes first in the view.
+    tab.UpdateTarget(Target(4, 20));
+    tab.UpdateTarget(Target(9, 1));
+    tab.UpdateTarget(Target(6, 30));
+    QCOMPARE(ServerIds(*tab.Proxy()), (QList<int>{9, 4, 6}));
+    ui.tableTargets->selectRow(0);
+    QVERIFY(ui.pushCancelSelection->isEnabledTo(ui.tabTargets));
+    QCOMPARE(tab.Model()->SelectedServerIds({tab.Proxy()->mapToSource(tab.Proxy()->index(0, 3)),
+                                             tab.Proxy()->mapToSource(tab.Proxy()->index(0, 5))}),
+             QVector<int32_t>{9});
+    ui.pushCancelSelection->click();
+    QVERIFY(ui.tableTargets->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(!ui.pushCancelSelection->isEnabledTo(ui.tabTargets));
+    QCOMPARE(tab.Model()->rowCount(), 3); // rows stay until the tracker reports
+
+    ui.pushCancelDisplay->click();
+    QCOMPARE(tab.Model()->rowCount(), 0);
+    tab.UpdateTarget(Target(4, 20));
+    QCOMPARE(tab.Model()->data(tab.Model()->index(0, 0)).toInt(), 0);
+}
+
+void tst_TargetModel::alarmSetupMovesTheControlsOncePerConnection()
+{
+    QMainWindow window;
+    Ui::GUIDemo ui;
+    ui.setupUi(&window);
+    tTabTargets tab(&ui, &window);
+    tab.UpdateAlarmSetup(500, 300);
+    QCOMPARE(ui.editDangerZoneDist->text(), QStringLiteral("500"));
+    QCOMPARE(ui.spinDangerZoneDist->value(), 0); // not connected: controls stay
+    tab.OnConnected(nullptr);
+    QVERIFY(!ui.tabTargets->isEnabled());
+    tab.UpdateAlarmSetup(800, 600);
+    QCOMPARE(ui.spinDangerZoneDist->value(), 800);
+    QCOMPARE(ui.sliderDangerZoneDist->value(), 800);
+    QCOMPARE(ui.spinDangerZoneTime->value(), 600);
+    tab.UpdateAlarmSetup(900, 60);
+    QCOMPARE(ui.editDangerZoneTime->text(), QStringLiteral("60"));
+    QCOMPARE(ui.spinDangerZoneDist->value(), 800);
+}
+
+QTEST_MAIN(tst_TargetModel)
+#include "tst_targetmodel.moc"

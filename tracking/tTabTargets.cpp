@@ -1,0 +1,130 @@
+#include "tracking/tTabTargets.h"
+
+#include "fieldwidgets/ConnectByName.h"
+#include "tracking/tQTargetModel.h"
+#include "ui_GUIDemo.h"
+
+#include <QRVClient/tTargetTrackingClient.h>
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
+
+tTabTargets::tTabTargets(Ui::GUIDemo* form, QObject* parent)
+    : tTabBase(form, parent, form->tabTargets), m_model(new tQTargetModel(this)), m_proxy(new QSortFilterProxyModel(this))
+{
+    m_proxy->setSourceModel(m_model);
+    ConnectByName(true, this, form->tabTargets);
+
+    QTableView* view = form->tableTargets;
+    view->setModel(m_proxy);
+    view->setSortingEnabled(true);
+    view->sortByColumn(2, Qt::AscendingOrder);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->horizontalHeader()->setSectionsMovable(true);
+    view->verticalHeader()->hide();
+    for (int column = 0; column < tQTargetModel::kColumns; ++column)
+        view->setColumnWidth(column, tQTargetModel::ColumnWidth(column));
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &tTabTargets::Table_selectionChanged);
+}
+
+tTabTargets::~tTabTargets()
+{
+    disconnect(m_form->tableTargets->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+               &tTabTargets::Table_selectionChanged);
+    ConnectByName(false, this, m_form->tabTargets);
+}
+
+void tTabTargets::OnConnected(Vesmar::RadarSDK::tTargetTrackingClient* client)
+{
+    m_trackingClient = client;
+    m_page->setEnabled(client != nullptr);
+    m_alarmRefreshPending = true;
+}
+
+void tTabTargets::OnDisconnected()
+{
+    m_page->setEnabled(false);
+    m_trackingClient = nullptr;
+}
+
+void tTabTargets::UpdateTarget(tTargetPtr target)
+{
+    m_model->UpdateTarget(target);
+}
+
+void tTabTargets::UpdateAlarmSetup(uint32_t distance_m, uint32_t time_s)
+{
+    m_form->editDangerZoneDist->setText(QString::number(distance_m));
+    m_form->editDangerZoneTime->setText(QString::number(time_s));
+    if (m_alarmRefreshPending) {
+        m_alarmRefreshPending = false;
+        m_form->spinDangerZoneDist->setValue(int(distance_m));
+        m_form->spinDangerZoneTime->setValue(int(time_s));
+    }
+}
+
+void tTabTargets::DangerZoneDist_valueChanged(int value)
+{
+    if (m_trackingClient)
+        m_trackingClient->SetDangerDistance(uint32_t(value));
+}
+
+void tTabTargets::DangerZoneTime_valueChanged(int value)
+{
+    if (m_trackingClient)
+        m_trackingClient->SetDangerTime(uint32_t(value));
+}
+
+void tTabTargets::TargetsQueryAll_clicked(bool)
+{
+    if (m_trackingClient)
+        m_trackingClient->QueryAll();
+}
+
+void tTabTargets::TargetsQuerySetup_clicked(bool)
+{
+    if (m_trackingClient)
+        m_trackingClient->QueryAlarmSetup();
+}
+
+void tTabTargets::TargetsQueryTargets_clicked(bool)
+{
+    if (m_trackingClient)
+        m_trackingClient->QueryAllTargets();
+}
+
+void tTabTargets::CancelAll_clicked(bool)
+{
+    if (m_trackingClient)
+        m_trackingClient->CancelAll();
+}
+
+QVector<int32_t> tTabTargets::SelectedServerIds() const
+{
+    QModelIndexList sourceIndexes;
+    for (const QModelIndex& index : m_form->tableTargets->selectionModel()->selectedIndexes())
+        sourceIndexes.append(m_proxy->mapToSource(index));
+    return m_model->SelectedServerIds(sourceIndexes);
+}
+
+void tTabTargets::CancelSelection_clicked(bool)
+{
+    const QVector<int32_t> ids = SelectedServerIds();
+    m_form->tableTargets->clearSelection();
+    if (!m_trackingClient)
+        return;
+    for (int32_t id : ids)
+        m_trackingClient->Cancel(uint32_t(id));
+}
+
+void tTabTargets::CancelDisplay_clicked(bool)
+{
+    m_model->Clear();
+}
+
+void tTabTargets::Table_selectionChanged()
+{
+    m_form->pushCancelSelection->setEnabled(!SelectedServerIds().isEmpty());
+}
