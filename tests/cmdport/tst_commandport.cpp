@@ -23,6 +23,24 @@ public slots:
     }
 };
 
+// `count` clients connect, send `sent` and are gone before being served: every
+// other one closes gracefully, the rest with a reset.
+static void leaveAfterSending(quint16 port, int count, const QByteArray& sent)
+{
+    for (int i = 0; i < count; ++i) {
+        QTcpSocket gone;
+        QVERIFY(connectTo(gone, port));
+        if (!sent.isEmpty()) {
+            gone.write(sent);
+            gone.flush();
+        }
+        if (i % 2)
+            gone.abort();
+        else
+            gone.disconnectFromHost();
+    }
+}
+
 class tst_CommandPort : public QObject
 {
     Q_OBJECT
@@ -212,11 +230,7 @@ void tst_CommandPort::burstOfClosedClientsThenPromptGreeting()
     QTcpSocket busy;
     QVERIFY(connectTo(busy, m_port));
     QCOMPARE(readReplyLine(busy), QStringLiteral("[Radar cpp Server:]"));
-    for (int i = 0; i < 20; ++i) {
-        QTcpSocket gone;
-        QVERIFY(connectTo(gone, m_port));
-        gone.abort();
-    }
+    leaveAfterSending(m_port, 20, QByteArray());
     QTest::qWait(700);
     busy.disconnectFromHost();
 
@@ -249,18 +263,8 @@ void tst_CommandPort::goneClientsGetNoWritesAndNoWarnings()
     QTcpSocket busy;
     QVERIFY(connectTo(busy, m_port));
     QCOMPARE(readReplyLine(busy), QStringLiteral("[Radar cpp Server:]"));
-    // Clients that send a command and are gone before the server gets to
-    // them: gracefully, and with a reset.
-    for (int i = 0; i < 6; ++i) {
-        QTcpSocket gone;
-        QVERIFY(connectTo(gone, m_port));
-        gone.write("get health\r\n");
-        gone.flush();
-        if (i % 2)
-            gone.abort();
-        else
-            gone.disconnectFromHost();
-    }
+    // Clients that send a command and are gone before the server gets to them.
+    leaveAfterSending(m_port, 6, "get health\r\n");
     {
         QMutexLocker locker(&g_warningsLock);
         g_warnings.clear();
