@@ -149,7 +149,23 @@ int configCommandPort()
 
 int configReducedFileSize()
 {
-    return positiveIntOr(configValue("tolvik_reduced_filesize"), kDefaultReducedFileSize);
+    const int size = positiveIntOr(configValue("tolvik_reduced_filesize"), kDefaultReducedFileSize);
+    if (size <= kMaxReducedFileSize)
+        return size;
+    // A reduced image larger than the full-size one would only cost memory
+    // (up to the whole address space); said once per value configured.
+    static QMutex lock;
+    static int told = 0;
+    bool tell = false;
+    {
+        QMutexLocker locker(&lock);
+        tell = told != size;
+        told = size;
+    }
+    if (tell)
+        logLine(QStringLiteral("[CAP]    tolvik_reduced_filesize=%1 is larger than the full-size image; "
+                               "reduced captures are %2 pixels").arg(size).arg(kMaxReducedFileSize));
+    return kMaxReducedFileSize;
 }
 
 QString configTitle()

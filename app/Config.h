@@ -38,6 +38,8 @@ int positiveIntOr(const QString& text, int fallback);
 
 constexpr int kDefaultCommandPort = 50401;
 constexpr int kDefaultReducedFileSize = 512;
+// The reduced capture is never larger than the full-size one.
+constexpr int kMaxReducedFileSize = 2048;
 extern const char* const kDefaultFileFormat;
 extern const char* const kDefaultTitle;
 

@@ -1,10 +1,14 @@
 #include "capture/Math_m.h"
 
 #include "app/Config.h"
+#include "capture/CaptureHealth.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStringList>
+
+#include <memory>
 
 #include <cmath>
 #include <vector>
@@ -141,20 +145,89 @@ QImage Math_m::drawScan(const SpokeGroup& spokes)
     return image;
 }
 
-QString Math_m::composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses)
+QString Math_m::composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses,
+                                const QString& serial)
 {
     QString path;
     {
         const QImage image = drawScan(spokes);
-        if (image.isNull())
+        if (image.isNull()) {
+            CaptureHealth::instance().failed(QStringLiteral("no memory for the scan image"));
             return path;
+        }
         const QMap<QString, int> values = statuses ? *statuses : QMap<QString, int>();
-        path = storeScan(image, group, values, QDateTime::currentDateTime());
+        // The scale of the picture as the radar gave it at the end of the turn.
+        const CaptureDescription description{serial, spokes.isEmpty() ? 0u : spokes.constLast().m_PixelCellSize_mm};
+        path = storeScan(image, group, values, QDateTime::currentDateTime(), description);
     }
     return path;
 }
 
-QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses, const QDateTime& now)
+QVector<PngEncoder::TextChunk> Math_m::captureText(const CaptureDescription& description, const QMap<QString, int>& statuses,
+                                                   int scanNo, const QDateTime& now, int imageSize)
+{
+    auto status = [&statuses](const char* key) { return QString::number(statuses.value(QLatin1String(key), 0)); };
+    QVector<PngEncoder::TextChunk> text{
+        {QStringLiteral("radar_serial"), description.serial},
+        {QStringLiteral("Creation Time"), now.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("scan_no"), QString::number(scanNo)},
+        {QStringLiteral("range_m"), status("range")},
+    };
+    // One pixel per sample at full size.
+    if (description.cellSize_mm > 0 && imageSize > 0)
+        text.append({QStringLiteral("metres_per_pixel"),
+                     QString::number(description.cellSize_mm / 1000.0 * kImageSize / imageSize, 'g', 6)});
+    text += {
+        {QStringLiteral("rpm"), status("rpm")},
+        {QStringLiteral("gain"), status("gain")},
+        {QStringLiteral("sea"), status("sea")},
+        {QStringLiteral("rain"), status("rain")},
+        {QStringLiteral("ftc"), status("ftc")},
+        {QStringLiteral("img_size_px"), QString::number(imageSize)},
+    };
+    return text;
+}
+
+namespace {
+
+// One capture file on its way to disk: a temporary file beside its final one,
+// which a "*.png" listing does not match, renamed into place when committed.
+// Dropped uncommitted, it removes the temporary.
+using PendingFile = std::unique_ptr<QSaveFile>;
+
+// `what` names the file in messages, which say the same for every scan that
+// fails for the same reason.
+bool writePending(PendingFile& pending, const QString& directory, const QString& name, const char* what,
+                  const QImage& image, const QVector<PngEncoder::TextChunk>& text, QString* error)
+{
+    QString encodeError;
+    const QByteArray png = PngEncoder::encode(image, text, &encodeError);
+    if (png.isEmpty()) {
+        *error = QStringLiteral("cannot encode the %1 image: %2").arg(QLatin1String(what), encodeError);
+        return false;
+    }
+    pending = std::make_unique<QSaveFile>(directory + QLatin1Char('/') + name);
+    // Unbuffered, and on after a short write, so that a full disk is reported
+    // by the write that finds no room, with its reason.
+    bool writing = pending->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    qint64 done = 0;
+    while (writing && done < png.size()) {
+        const qint64 n = pending->write(png.constData() + done, png.size() - done);
+        writing = n > 0;
+        done += qMax<qint64>(n, 0);
+    }
+    if (done != png.size()) {
+        *error = QStringLiteral("cannot write the %1 image in %2: %3")
+                     .arg(QLatin1String(what), directory, pending->errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses, const QDateTime& now,
+                          const CaptureDescription& description)
 {
     const QDate date = now.date();
     const QTime time = now.time();
@@ -164,15 +237,43 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
     const QString reducedName = buildCaptureFileName(format, date, time, statuses, scanNo, reducedSize);
 
     const QString directory = captureDirectory(date);
-    QDir().mkpath(directory);
-    // The name always ends in ".png"; naming the format spares the writer from
-    // guessing it from a name that may be nothing but the extension.
-    image.save(directory + QLatin1Char('/') + fullName, "PNG");
-    {
-        const QImage reduced =
+    QString error;
+    PendingFile full;
+    PendingFile reduced;
+    // Both are written before either is renamed. When both carry one name the
+    // reduced image is what that name would end up holding, so only it is
+    // written.
+    bool written = QDir().mkpath(directory);
+    if (!written)
+        error = QStringLiteral("cannot create the capture directory %1").arg(directory);
+    if (written && fullName != reducedName)
+        written = writePending(full, directory, fullName, "full-size", image,
+                               captureText(description, statuses, scanNo, now, kImageSize), &error);
+    if (written) {
+        const QImage small =
             image.scaled(reducedSize, reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        reduced.save(directory + QLatin1Char('/') + reducedName, "PNG");
+        written = !small.isNull()
+                  && writePending(reduced, directory, reducedName, "reduced", small,
+                                  captureText(description, statuses, scanNo, now, reducedSize), &error);
+        if (small.isNull())
+            error = QStringLiteral("no memory for the reduced image");
     }
+    // The reduced file goes into place first: whoever sees a full-size name
+    // finds its reduced partner complete beside it.
+    if (written && !reduced->commit()) {
+        error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced->errorString());
+        written = false;
+    }
+    if (written && full && !full->commit()) {
+        error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full->errorString());
+        QFile::remove(directory + QLatin1Char('/') + reducedName);
+        written = false;
+    }
+    if (!written) {
+        CaptureHealth::instance().failed(error);
+        return QString();
+    }
+    CaptureHealth::instance().stored();
     trimCaptureDirectory(directory);
     return directory + QLatin1Char('/') + fullName;
 }

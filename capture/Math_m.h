@@ -2,6 +2,7 @@
 // it is stored in.
 #pragma once
 
+#include "capture/PngEncoder.h"
 #include "capture/Spoke_m.h"
 
 #include <QDateTime>
@@ -9,6 +10,14 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+
+// What a capture says about itself besides its name: the radar it came from
+// and the range length of one sample (0 when not known).
+struct CaptureDescription
+{
+    QString serial;
+    quint32 cellSize_mm = 0;
+};
 
 class Math_m : public QObject
 {
@@ -21,8 +30,9 @@ public:
 
     // Draws the revolution, stores the full-size and the reduced image in
     // today's capture directory and returns the full-size file's path (empty
-    // when there was no memory for the picture). A missing map counts as all 0.
-    QString composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses);
+    // when nothing was stored). A missing map counts as all 0.
+    QString composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses,
+                            const QString& serial = QString());
 
     // The revolution as a 2048 x 2048 ARGB picture, azimuth 0 at the top, one
     // pixel per sample, green on transparent; later spokes win. A null image
@@ -31,9 +41,20 @@ public:
 
     // Writes the full-size and the reduced image named for `now` into the
     // capture directory of its day, trims that directory, and returns the
-    // full-size file's path.
+    // full-size file's path. Each file is written under a temporary name that
+    // no "*.png" listing sees and renamed into place when complete, the
+    // reduced one first, so a full-size name always has both files whole
+    // beside it. A store that fails leaves neither file nor temporary, returns
+    // an empty path and tells the capture health why.
     static QString storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses,
-                             const QDateTime& now);
+                             const QDateTime& now, const CaptureDescription& description = CaptureDescription());
+
+    // The text chunks of a capture `imageSize` pixels wide: radar serial, UTC
+    // time of composition, scan number, range, metres per pixel, rpm, gain,
+    // sea, rain, FTC and image size.
+    static QVector<PngEncoder::TextChunk> captureText(const CaptureDescription& description,
+                                                      const QMap<QString, int>& statuses, int scanNo,
+                                                      const QDateTime& now, int imageSize);
 
     static QString buildCaptureFileName(const QString& format, const QDate& date, const QTime& time,
                                         const QMap<QString, int>& statuses, int scanNo, int imageSize);

@@ -73,6 +73,7 @@ void MyImageThread::composeGroup(int group, SpokeGroup spokes, QMap<QString, int
         return;
     }
     int power, transmit, kick, range, gain, rain, ftc, sea, rpm;
+    QString serial;
     {
         QMutexLocker locker(&tRadarStatus::lock());
         const tRadarStatus& status = tRadarStatus::instance();
@@ -85,6 +86,7 @@ void MyImageThread::composeGroup(int group, SpokeGroup spokes, QMap<QString, int
         ftc = status.ftc;
         sea = status.sea;
         rpm = status.rpm;
+        serial = status.serial;
     }
     // This composition names its files from its own copy, so a later one
     // refreshing the shared map cannot change them half-way.
@@ -104,5 +106,5 @@ void MyImageThread::composeGroup(int group, SpokeGroup spokes, QMap<QString, int
         values.detach();
     }
     Math_m math;
-    math.composeImageMap(group, spokes, &values);
+    math.composeImageMap(group, spokes, &values, serial);
 }

@@ -6,21 +6,31 @@
 
 #include "capture/Spoke_m.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 
 // The console's time stamp for capture traces: "m s.zzz", e.g. "5 7.042".
 QString captureConsoleTime();
 
+// A group is one antenna revolution, from one wrap of the azimuth to the next.
+// Spokes come over a network that loses and reorders some of them, so the
+// count of spokes says nothing about where a revolution ends; only the azimuth
+// falling back does. A spoke a little behind the furthest azimuth of the turn
+// is late, not a new turn: it joins the revolution it belongs to, the previous
+// one when it comes from just before the wrap. Only whole revolutions, opened
+// and closed by a wrap, are handed to the image thread; the partial one at
+// start-up never is.
 class ScanRing
 {
 public:
     static constexpr int kGroupCount = 60;
-    // A falling azimuth closes a group only once it holds this many spokes, so
-    // a few out-of-order spokes at start-up do not make tiny revolutions.
-    static constexpr int kMinClosingSize = 1000;
-    // Only groups this large are composed into images.
-    static constexpr int kMinComposeSize = 2048;
+    // How far behind the furthest azimuth a spoke may arrive and still count as
+    // late rather than as the next turn: 22.5 degrees of a 4096-unit turn.
+    static constexpr int kLateWindow = 256;
+    // A closed revolution waits this long, or until the next one is past the
+    // late window, for spokes of it still under way.
+    static constexpr int kSettle_ms = 50;
 
     // The process-wide ring the station uses.
     static ScanRing& instance();
@@ -29,22 +39,33 @@ public:
     ScanRing(const ScanRing&) = delete;
     ScanRing& operator=(const ScanRing&) = delete;
 
-    // Appends a spoke to the current group, closing the group first when the
-    // azimuth has wrapped and the group is large enough.
+    // Appends a spoke to the revolution it belongs to, closing the current
+    // group first when the azimuth has passed north.
     void addSpoke(const Spoke_m& spoke);
 
     // For the image thread: when the group before the current one is not
-    // `lastTaken` and holds a composable revolution, moves it out of the ring
-    // (its slot becomes empty) and returns true.
+    // `lastTaken`, holds a whole revolution and has settled, moves it out of
+    // the ring (its slot becomes empty) and returns true.
     bool takeGroupBeforeCurrent(int lastTaken, int* group, SpokeGroup* spokes);
 
     int currentGroup() const;
     int previousAzimuth() const;
     int groupSize(int group) const;
+    // Whether the group was opened by a wrap (and so, once closed, holds a
+    // whole revolution).
+    bool groupIsWhole(int group) const;
 
 private:
+
     mutable QMutex m_lock;
     SpokeGroup m_groups[kGroupCount];
+    bool m_whole[kGroupCount] = {};
     int m_current = 0;
+    // The 13-bit azimuth of the last spoke appended; -1 before the first.
     int m_previousAzimuth = -1;
+    // The furthest azimuth the current revolution has reached, and the one
+    // the previous revolution had reached when it closed.
+    int m_lead = -1;
+    int m_previousTop = -1;
+    QElapsedTimer m_sinceClose;
 };

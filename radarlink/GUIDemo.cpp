@@ -7,6 +7,11 @@
 #include "display/SpokeReader.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
+#include "tabs/tTabErrors.h"
+#include "tabs/tTabFeatures.h"
+#include "tabs/tTabPerfMonitor.h"
+#include "tabs/tTabSimulation.h"
+#include "tabs/tTabUpgrader.h"
 #include "ui_GUIDemo.h"
 
 #include <QColor>
@@ -61,6 +66,11 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
     m_MultiRadar = new tMultiRadar(ui, this);
     m_ScannerInfo = new tScannerInfo(ui, this);
+    m_TabFeatures = new tTabFeatures(ui, this, ui->tabFeatures);
+    m_TabErrors = new tTabErrors(ui, this, ui->tabErrors);
+    m_TabSimulation = new tTabSimulation(ui, this, ui->tabSimulation);
+    m_TabPerfMonitor = new tTabPerfMonitor(ui, this, ui->tabPerfMonitor);
+    m_TabUpgrader = new tTabUpgrader(this, ui->tabUpgrader);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -98,6 +108,11 @@ GUIDemo::~GUIDemo()
     delete m_Image;
     m_Image = nullptr;
 
+    delete m_TabUpgrader;
+    delete m_TabPerfMonitor;
+    delete m_TabSimulation;
+    delete m_TabErrors;
+    delete m_TabFeatures;
     delete m_ScannerInfo;
     delete m_MultiRadar;
     delete ui;
@@ -458,8 +473,16 @@ void GUIDemo::UpdateAdvancedState_slot()
     tRadarStatus::instance().ftc = 0;
 }
 
-void GUIDemo::SimulatorReplayList_slot(tSimulatorReplayListData::tPtr) {}
-void GUIDemo::SimulatorReplayStatus_slot(tSimulatorReplayStatusData::tPtr) {}
+void GUIDemo::SimulatorReplayList_slot(tSimulatorReplayListData::tPtr list)
+{
+    m_TabSimulation->UpdateReplayList(list);
+}
+
+void GUIDemo::SimulatorReplayStatus_slot(tSimulatorReplayStatusData::tPtr status)
+{
+    m_TabSimulation->UpdateReplayStatus(status);
+}
+
 void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned) {}
 
 void GUIDemo::UpdateRadarError_slot()
@@ -472,13 +495,31 @@ void GUIDemo::UpdateRadarError_slot()
     m_ScannerInfo->UpdateRadarError(error);
 }
 
-void GUIDemo::UpdateActiveErrors_slot(tActiveErrorsData::tPtr) {}
-void GUIDemo::UpdateFeature_slot(eFeature) {}
+void GUIDemo::UpdateActiveErrors_slot(tActiveErrorsData::tPtr errors)
+{
+    m_TabErrors->UpdateActiveErrors(errors);
+}
+
+void GUIDemo::UpdateFeature_slot(eFeature feature)
+{
+    m_TabFeatures->UpdateFeature(feature);
+    m_TabSimulation->UpdateFeature(feature);
+    m_TabPerfMonitor->UpdateFeature(feature);
+}
+
 void GUIDemo::UpdateTrackingZonesEnabled_slot(unsigned) {}
 void GUIDemo::UpdateFilteredTargetsEnabled_slot(unsigned) {}
 void GUIDemo::UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr) {}
 void GUIDemo::UpdateFilteredTargets_slot(const tTTFilteredTargets&) {}
-void GUIDemo::UpdatePerformanceMonitorState_slot() {}
+void GUIDemo::UpdatePerformanceMonitorState_slot()
+{
+    tPerformanceMonitorState state;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        state = m_PerformanceMonitorState;
+    }
+    m_TabPerfMonitor->UpdatePerformanceMonitorState(state);
+}
 
 QColor GUIDemo::SafetyColour(uint8_t flags)
 {
@@ -617,6 +658,11 @@ void GUIDemo::Connect()
             status.serial = serial;
         }
         m_ScannerInfo->SetClient(m_ImageClient);
+        m_TabFeatures->SetClient(m_ImageClient);
+        m_TabErrors->SetClient(m_ImageClient);
+        m_TabSimulation->SetClient(m_ImageClient);
+        m_TabPerfMonitor->SetClient(m_ImageClient);
+        m_TabUpgrader->SetSerial(serial);
         {
             // Not armed before both clients are in: a failed attempt must
             // leave the status record as it was.
@@ -681,6 +727,11 @@ void GUIDemo::Disconnect()
     RemoveImageObservers();
 
     m_ScannerInfo->ClearClient();
+    m_TabFeatures->ClearClient();
+    m_TabErrors->ClearClient();
+    m_TabSimulation->ClearClient();
+    m_TabPerfMonitor->ClearClient();
+    m_TabUpgrader->ClearSerial();
 
     {
         QMutexLocker locker(&m_ReportLock);

@@ -21,6 +21,11 @@ class QTimer;
 class MyImage;
 class tMultiRadar;
 class tScannerInfo;
+class tTabFeatures;
+class tTabErrors;
+class tTabSimulation;
+class tTabPerfMonitor;
+class tTabUpgrader;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -202,6 +207,11 @@ private:
 
     tMultiRadar* m_MultiRadar = nullptr;
     tScannerInfo* m_ScannerInfo = nullptr;
+    tTabFeatures* m_TabFeatures = nullptr;
+    tTabErrors* m_TabErrors = nullptr;
+    tTabSimulation* m_TabSimulation = nullptr;
+    tTabPerfMonitor* m_TabPerfMonitor = nullptr;
+    tTabUpgrader* m_TabUpgrader = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 

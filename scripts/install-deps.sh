@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev qtbase5-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
+  libdeflate-dev
   netcat-openbsd
 )
 packages+=("$@")

@@ -10,10 +10,18 @@
 #include "SyntheticRevolution.h"
 #include "TestDataRoot.h"
 
+#include "app/LogFile.h"
+#include "capture/CaptureHealth.h"
+
 #include <QDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using StatusMap = QMap<QString, int>;
 Q_DECLARE_METATYPE(StatusMap)
@@ -43,7 +51,26 @@ void touch(const QString& path)
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
+// Everything in a directory, temporaries and hidden files included.
+QStringList allEntries(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList logLines()
+{
+    QFile file(logFilePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// What keeps a store from reaching the disk, and how it is taken away again.
+enum class Obstacle { DirectoryIsAFile, ReducedNameIsADirectory, FileSizeLimit };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
 
 class tst_CaptureFiles : public QObject
 {
@@ -59,6 +86,10 @@ private slots:
     void compositionNamesFilesFromStatusRecord_data();
     void compositionNamesFilesFromStatusRecord();
     void missingStatusMapSkipsComposition();
+    void filesDescribeThemselves();
+    void failedStoreLeavesNothingAndIsSaidOnce_data();
+    void failedStoreLeavesNothingAndIsSaidOnce();
+    void oversizedReducedSizeIsSaidOnce();
     void imageThreadComposesOnlyCompleteRevolutions();
 };
 
@@ -138,6 +169,10 @@ void tst_CaptureFiles::sharedNameKeepsReducedImage_data()
                                        << "rdr-9-2048.png" << 2048;
     QTest::newRow("quoted empty format") << QByteArray("tolvik_file_format=\"\"\ntolvik_reduced_filesize=128\n")
                                          << ".png" << 128;
+    // No larger than the full-size image.
+    QTest::newRow("reduced size above 2048") << QByteArray("tolvik_file_format=rdr,scan_no,img_size_px,.png\n"
+                                                           "tolvik_reduced_filesize=2147483647\n")
+                                             << "rdr-9-2048.png" << 2048;
 }
 
 void tst_CaptureFiles::sharedNameKeepsReducedImage()
@@ -271,12 +306,13 @@ void tst_CaptureFiles::imageThreadComposesOnlyCompleteRevolutions()
             capture.processSpoke_slot(&s.spoke, 195);
         }
     };
-    // Group 0: 2047 spokes (the closing spoke of each group starts the next).
+    // Group 0, the turn the capture started in, is never composed, however
+    // full (the closing spoke of each group starts the next).
     feed(2047);
     feed(1); // closes group 0; group 1 starts
     QTest::qWait(150);
     QCOMPARE(ring.groupSize(0), 2047);
-    feed(2047); // group 1 now holds 2048
+    feed(1999); // group 1, a whole turn with some spokes lost, holds 2000
     feed(1);    // closes group 1
     QTRY_COMPARE_WITH_TIMEOUT(ring.groupSize(1), 0, 5000);
     QTest::qWait(150); // several more polls: nothing else is taken
@@ -288,9 +324,153 @@ void tst_CaptureFiles::imageThreadComposesOnlyCompleteRevolutions()
     QCOMPARE(ring.groupSize(0), 2047);
     QCOMPARE(pngFiles(today()), (QStringList{"rdr-1-2048.png", "rdr-1-512.png"}));
     QCOMPARE(console.linesStartingWith("[ImageThread]"),
-             (QStringList{"[ImageThread] started", "[ImageThread] T compose group= 1 size= 2048",
+             (QStringList{"[ImageThread] started", "[ImageThread] T compose group= 1 size= 2000",
                           "[ImageThread] stopped"}));
     QCOMPARE(statuses.value("range"), tRadarStatus::snapshot().range);
+}
+
+void tst_CaptureFiles::filesDescribeThemselves()
+{
+    TestDataRoot root;
+    root.writeConfig("tolvik_reduced_filesize=256\n");
+    const StatusMap statuses{{"rpm", 48}, {"range", 5556}, {"gain", 66}, {"ftc", 8}, {"sea", 120}, {"rain", 12}};
+    const QDateTime now = QDateTime::currentDateTime();
+    const QImage scan = Math_m::drawScan(SyntheticRevolution::harbourRevolution());
+    const QString path = Math_m::storeScan(scan, 17, statuses, now, CaptureDescription{"SIMR-0001", 5425});
+    QVERIFY(!path.isEmpty());
+    const QString reducedPath = QString(path).replace("-2048.png", "-256.png");
+
+    struct Expected { QString path; int size; QString metresPerPixel; };
+    for (const Expected& e : {Expected{path, 2048, "5.425"}, Expected{reducedPath, 256, "43.4"}}) {
+        const QImage image(e.path);
+        QCOMPARE(image.size(), QSize(e.size, e.size));
+        QCOMPARE(image.text("radar_serial"), QStringLiteral("SIMR-0001"));
+        const QDateTime composed = QDateTime::fromString(image.text("Creation Time"), Qt::ISODateWithMs);
+        QCOMPARE(composed.timeSpec(), Qt::UTC);
+        QCOMPARE(composed, now);
+        QCOMPARE(image.text("scan_no"), QStringLiteral("17"));
+        QCOMPARE(image.text("range_m"), QStringLiteral("5556"));
+        QCOMPARE(image.text("metres_per_pixel"), e.metresPerPixel);
+        QCOMPARE(image.text("rpm"), QStringLiteral("48"));
+        QCOMPARE(image.text("gain"), QStringLiteral("66"));
+        QCOMPARE(image.text("sea"), QStringLiteral("120"));
+        QCOMPARE(image.text("rain"), QStringLiteral("12"));
+        QCOMPARE(image.text("ftc"), QStringLiteral("8"));
+        QCOMPARE(image.text("img_size_px"), QString::number(e.size));
+    }
+    // The text changes nothing else: the same pixels, the same names.
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_ARGB32), scan);
+    QCOMPARE(pngFiles(today()), (QStringList{QFileInfo(path).fileName(), QFileInfo(reducedPath).fileName()}));
+
+    // Without a known sample length there is no scale to tell.
+    const QString unscaled = Math_m::storeScan(scan, 18, statuses, now, CaptureDescription());
+    QVERIFY(QImage(unscaled).text("metres_per_pixel").isEmpty());
+    QCOMPARE(QImage(unscaled).text("radar_serial"), QString());
+}
+
+void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce_data()
+{
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("capture directory cannot be made") << Obstacle::DirectoryIsAFile << "cannot create the capture directory";
+    // The full-size file is complete under its temporary name by then.
+    QTest::newRow("reduced file cannot be written")
+        << Obstacle::ReducedNameIsADirectory << "cannot write the reduced image in";
+#ifdef Q_OS_UNIX
+    // A disk that fills up half-way through the full-size file.
+    QTest::newRow("write fails half-way") << Obstacle::FileSizeLimit << "cannot write the full-size image in";
+#endif
+}
+
+void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
+{
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QString, reason);
+    TestDataRoot root;
+    root.writeConfig("tolvik_file_format=rdr,scan_no,img_size_px,.png\ntolvik_reduced_filesize=64\n");
+    logLine("[TEST]   start"); // the log file exists before anything is limited
+    const QString directory = today();
+    QDir().mkpath(QFileInfo(directory).path());
+    QStringList left;
+    switch (obstacle) {
+    case Obstacle::DirectoryIsAFile:
+        QDir(directory).removeRecursively();
+        touch(directory);
+        break;
+    case Obstacle::ReducedNameIsADirectory:
+        left = QStringList{"rdr-0-64.png", "rdr-1-64.png", "rdr-2-64.png"};
+        for (const QString& name : left)
+            QVERIFY(QDir().mkpath(directory + "/" + name + "/x"));
+        break;
+    case Obstacle::FileSizeLimit:
+#ifdef Q_OS_UNIX
+        QDir().mkpath(directory);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{200000, RLIM_INFINITY};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+#endif
+        break;
+    }
+    const QImage scan = Math_m::drawScan(SyntheticRevolution::harbourRevolution());
+    {
+        ConsoleCapture console;
+        // Three scans, three names, one message.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Math_m::storeScan(scan, i, StatusMap(), QDateTime::currentDateTime()), QString());
+        const QStringList said = console.lines().filter("[CAP]");
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains("[CAP]    captures failing: " + reason), qPrintable(said.first()));
+    }
+    QVERIFY(CaptureHealth::instance().failing());
+    // Neither file, nor a temporary, nor a half-written picture.
+    if (obstacle != Obstacle::DirectoryIsAFile)
+        QCOMPARE(allEntries(directory), left);
+
+    switch (obstacle) {
+    case Obstacle::DirectoryIsAFile:
+        QVERIFY(QFile::remove(directory));
+        break;
+    case Obstacle::ReducedNameIsADirectory:
+        for (const QString& name : left)
+            QVERIFY(QDir(directory + "/" + name).removeRecursively());
+        break;
+    case Obstacle::FileSizeLimit:
+#ifdef Q_OS_UNIX
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        std::signal(SIGXFSZ, SIG_DFL);
+#endif
+        break;
+    }
+    {
+        ConsoleCapture console;
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(!Math_m::storeScan(scan, i, StatusMap(), QDateTime::currentDateTime()).isEmpty());
+        const QStringList said = console.lines().filter("[CAP]");
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().endsWith("[CAP]    captures stored again after 3 lost scan(s)"), qPrintable(said.first()));
+    }
+    QVERIFY(!CaptureHealth::instance().failing());
+    QCOMPARE(allEntries(directory), (QStringList{"rdr-0-2048.png", "rdr-0-64.png", "rdr-1-2048.png", "rdr-1-64.png"}));
+    const QStringList log = logLines();
+    QCOMPARE(log.filter("captures failing: " + reason).size(), 1);
+    QCOMPARE(log.filter("[CAP]    captures stored again after 3 lost scan(s)").size(), 1);
+}
+
+void tst_CaptureFiles::oversizedReducedSizeIsSaidOnce()
+{
+    TestDataRoot root;
+    const QString said = "[CAP]    tolvik_reduced_filesize=%1 is larger than the full-size image; "
+                         "reduced captures are 2048 pixels";
+    ConsoleCapture console;
+    for (int size : {2048, 100000, 100000, 46340, 46340}) {
+        root.writeConfig("tolvik_reduced_filesize=" + QByteArray::number(size) + "\n");
+        QCOMPARE(configReducedFileSize(), 2048);
+    }
+    QCOMPARE(logLines().filter("tolvik_reduced_filesize").size(), 2);
+    QVERIFY(logLines().filter("tolvik_reduced_filesize").first().endsWith(said.arg(100000)));
+    QVERIFY(logLines().filter("tolvik_reduced_filesize").last().endsWith(said.arg(46340)));
+    QCOMPARE(console.lines().filter("tolvik_reduced_filesize").size(), 2);
 }
 
 QTEST_MAIN(tst_CaptureFiles)

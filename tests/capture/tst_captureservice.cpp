@@ -1,13 +1,17 @@
-// The real executable, headless, against a fast simulated radar: every
-// revolution lands in the day directory as a full-size and a reduced PNG named
-// after the radar's settings, and a changed name format applies from the next
-// scan without a restart.
+// The real executable, headless, against a fast simulated radar whose network
+// loses and reorders some spokes: every revolution lands in the day directory
+// as a full-size and a reduced PNG named after the radar's settings and
+// describing itself, a full-size name never appears before both files are
+// complete, and a changed name format applies from the next scan without a
+// restart.
 #include "TestDataRoot.h"
 #include "StationProcess.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -55,7 +59,7 @@ void tst_CaptureService::initTestCase()
     QVERIFY(scenario.open(QIODevice::WriteOnly));
     // The harbour approach, the radar already transmitting, its clock twice as fast.
     scenario.write("radar serial=SIMR-0001 model=V4 warmup=1 mode=transmit rpm=48 range=5556\n"
-                   "timescale factor=2\ndiscovery delay=0.2\n");
+                   "timescale factor=2\ndiscovery delay=0.2\nfault spokes drop=0.01 reorder=0.01\n");
     scenario.close();
 
     startStation(m_station, m_root->path(), scenario.fileName());
@@ -74,33 +78,36 @@ void tst_CaptureService::cleanupTestCase()
 
 void tst_CaptureService::scansArriveInPairsNamedAfterTheSettings()
 {
-    // Wait for two whole scans with the settings the radar reports by then.
-    QTRY_VERIFY_WITH_TIMEOUT(pngs().size() >= 6, 90000);
     const QRegularExpression name(
         "^rdr-(\\d{8})-(\\d{6})-(\\d+)-(\\d+)-(\\d+)-(\\d+)-(\\d+)-(\\d+)-(\\d+)-(2048|256)\\.png$");
-    QMap<QString, QStringList> sizesByScan;
-    for (const QString& file : pngs()) {
-        const auto m = name.match(file);
-        QVERIFY2(m.hasMatch(), qPrintable(file));
-        QCOMPARE(m.captured(1), QDate::currentDate().toString("yyyyMMdd"));
-        sizesByScan[m.captured(9)] << m.captured(10);
+    // Watch the directory as a supervising program would: whenever a
+    // full-size name is there, its reduced partner is there too, and both
+    // read as whole pictures. Wait for two such pairs with the settings the
+    // radar reports by then: 48 rpm, 3 nm, gain 50 %.
+    QStringList complete;
+    QElapsedTimer waited;
+    waited.start();
+    while (complete.size() < 2 && waited.elapsed() < 90000) {
+        for (const QString& file : pngs()) {
+            const auto m = name.match(file);
+            QVERIFY2(m.hasMatch(), qPrintable(file));
+            QCOMPARE(m.captured(1), QDate::currentDate().toString("yyyyMMdd"));
+            if (m.captured(10) != "2048" || complete.contains(file))
+                continue;
+            const QString partner = QString(file).replace("-2048.png", "-256.png");
+            QVERIFY2(QFileInfo::exists(dayFile(partner)), qPrintable(file + " without " + partner));
+            QImageReader full(dayFile(file));
+            QImageReader reduced(dayFile(partner));
+            QCOMPARE(full.read().size(), QSize(2048, 2048));
+            QCOMPARE(reduced.read().size(), QSize(256, 256));
+            if (file.contains("-48-5556-50-"))
+                complete << file;
+        }
+        QTest::qWait(50);
     }
-    // A scan is stored as a pair: the full image and the reduced one.
-    int pairs = 0;
-    for (const QStringList& sizes : sizesByScan)
-        pairs += sizes.contains("2048") && sizes.contains("256");
-    QVERIFY(pairs >= 2);
-
-    // The latest pair carries the radar's settings: 48 rpm, 3 nm, gain 50 %.
-    const QStringList files = pngs();
-    QString last;
-    for (const QString& file : files)
-        if (file.contains("-48-5556-50-") && file.endsWith("-2048.png"))
-            last = file;
-    QVERIFY2(!last.isEmpty(), qPrintable(files.join(' ')));
-    m_full = last;
-    m_reduced = QString(last).replace("-2048.png", "-256.png");
-    QVERIFY(files.contains(m_reduced));
+    QVERIFY2(complete.size() >= 2, qPrintable(pngs().join(' ')));
+    m_full = complete.last();
+    m_reduced = QString(m_full).replace("-2048.png", "-256.png");
 }
 
 void tst_CaptureService::imagesShowEchoesOnATransparentBackground()
@@ -121,6 +128,20 @@ void tst_CaptureService::imagesShowEchoesOnATransparentBackground()
     const QImage reduced(dayFile(m_reduced));
     QCOMPARE(reduced.size(), QSize(256, 256));
     QCOMPARE(qAlpha(reduced.pixel(0, 0)), 0);
+
+    // Both say what they show: the radar, the time and the scale.
+    for (const QImage& image : {full, reduced}) {
+        QCOMPARE(image.text("radar_serial"), QStringLiteral("SIMR-0001"));
+        QCOMPARE(image.text("rpm"), QStringLiteral("48"));
+        QCOMPARE(image.text("range_m"), QStringLiteral("5556"));
+        QCOMPARE(image.text("img_size_px"), QString::number(image.width()));
+        const QDateTime composed = QDateTime::fromString(image.text("Creation Time"), Qt::ISODateWithMs);
+        QVERIFY(qAbs(composed.secsTo(QDateTime::currentDateTimeUtc())) < 120);
+        // The radar's sample length in whole millimetres: 1024 samples reach
+        // the range, to a millimetre each.
+        const double perSample = image.text("metres_per_pixel").toDouble() * image.width() / 2048.0;
+        QVERIFY2(qAbs(perSample * 1024 - 5556) < 1.1, qPrintable(image.text("metres_per_pixel")));
+    }
 }
 
 void tst_CaptureService::changedFormatAppliesFromTheNextScan()

@@ -1,5 +1,6 @@
-// Revolution detection on the spoke path: which spoke closes a group, what the
-// console shows, and what the image thread can take out of the ring.
+// Revolution detection on the spoke path: which spoke closes a group, where
+// late spokes go, what the console shows, and what the image thread can take
+// out of the ring.
 #include "capture/MyImage.h"
 #include "ConsoleCapture.h"
 #include "SyntheticRevolution.h"
@@ -20,6 +21,23 @@ QVector<int> ramp(int count, int step, int start = 0)
     for (int i = 0; i < count; ++i)
         azimuths.append(start + i * step);
     return azimuths;
+}
+
+// `azimuths` with the entries at `first` and `first + 1` exchanged.
+QVector<int> swapped(QVector<int> azimuths, int first)
+{
+    std::swap(azimuths[first], azimuths[first + 1]);
+    return azimuths;
+}
+
+// `azimuths` without every `n`-th entry.
+QVector<int> thinned(const QVector<int>& azimuths, int n)
+{
+    QVector<int> kept;
+    for (int i = 0; i < azimuths.size(); ++i)
+        if (i % n != n - 1)
+            kept.append(azimuths.at(i));
+    return kept;
 }
 
 void feed(MyImage& capture, const QVector<int>& azimuths)
@@ -47,46 +65,73 @@ void tst_SpokeCollection::revolutionDetection_data()
     QTest::addColumn<QVector<int>>("azimuths");
     QTest::addColumn<int>("currentGroup");
     QTest::addColumn<QVector<int>>("groupSizes"); // groups 0, 1, 2
+    QTest::addColumn<QVector<int>>("whole");      // groups 0, 1, 2: opened by a wrap
     QTest::addColumn<QStringList>("console");
 
     QTest::newRow("first spoke never closes")
-        << QVector<int>{3000} << 0 << QVector<int>{1, 0, 0}
+        << QVector<int>{3000} << 0 << QVector<int>{1, 0, 0} << QVector<int>{0, 0, 0}
         << QStringList{"[ImageStart] T group= 0 startAz= 3000"};
 
     QTest::newRow("full revolution then wrap")
-        << (ramp(2048, 4) << 0) << 1 << QVector<int>{2048, 1, 0}
+        << (ramp(2048, 4) << 0) << 1 << QVector<int>{2048, 1, 0} << QVector<int>{0, 1, 0}
         << QStringList{"[ImageStart] T group= 0 startAz= 0",
                        "[Spoke Complete] T prevAz= 8188 az= 0 size= 2048 group= 0"};
 
-    QTest::newRow("999 spokes then fall back keeps collecting")
-        << (ramp(999, 4) << 0 << 4) << 0 << QVector<int>{1001, 0, 0}
-        << QStringList{"[ImageStart] T group= 0 startAz= 0"};
+    // However many spokes were lost on the way.
+    QTest::newRow("a wrap closes whatever the size")
+        << (ramp(999, 4) << 0 << 4) << 1 << QVector<int>{999, 2, 0} << QVector<int>{0, 1, 0}
+        << QStringList{"[ImageStart] T group= 0 startAz= 0",
+                       "[Spoke Complete] T prevAz= 3992 az= 0 size= 999 group= 0"};
 
     QTest::newRow("1000 spokes close at the fall back")
-        << (ramp(1000, 4) << 0) << 1 << QVector<int>{1000, 1, 0}
+        << (ramp(1000, 4) << 0) << 1 << QVector<int>{1000, 1, 0} << QVector<int>{0, 1, 0}
         << QStringList{"[ImageStart] T group= 0 startAz= 0",
                        "[Spoke Complete] T prevAz= 3996 az= 0 size= 1000 group= 0"};
 
     QTest::newRow("mid-revolution jump with 1500 closes early")
-        << (ramp(1500, 2) << 100 << 102) << 1 << QVector<int>{1500, 2, 0}
+        << (ramp(1500, 2) << 100 << 102) << 1 << QVector<int>{1500, 2, 0} << QVector<int>{0, 1, 0}
         << QStringList{"[ImageStart] T group= 0 startAz= 0",
                        "[Spoke Complete] T prevAz= 2998 az= 100 size= 1500 group= 0"};
 
     QTest::newRow("equal azimuth does not close")
-        << (ramp(1200, 3) << 3597) << 0 << QVector<int>{1201, 0, 0}
+        << (ramp(1200, 3) << 3597) << 0 << QVector<int>{1201, 0, 0} << QVector<int>{0, 0, 0}
         << QStringList{"[ImageStart] T group= 0 startAz= 0"};
 
     // The thirteenth azimuth bit takes part in the comparison.
     QTest::newRow("thirteen-bit azimuth falls back")
-        << (ramp(1000, 1, 4096) << 4095) << 1 << QVector<int>{1000, 1, 0}
+        << (ramp(1000, 1, 4096) << 4095) << 1 << QVector<int>{1000, 1, 0} << QVector<int>{0, 1, 0}
         << QStringList{"[ImageStart] T group= 0 startAz= 4096",
                        "[Spoke Complete] T prevAz= 5095 az= 4095 size= 1000 group= 0"};
 
     QTest::newRow("two revolutions")
-        << (ramp(2048, 2) + ramp(2048, 2) << 0) << 2 << QVector<int>{2048, 2048, 1}
+        << (ramp(2048, 2) + ramp(2048, 2) << 0) << 2 << QVector<int>{2048, 2048, 1} << QVector<int>{0, 1, 1}
         << QStringList{"[ImageStart] T group= 0 startAz= 0",
                        "[Spoke Complete] T prevAz= 4094 az= 0 size= 2048 group= 0",
                        "[Spoke Complete] T prevAz= 4094 az= 0 size= 2048 group= 1"};
+
+    // A spoke overtaken by its successor neither closes nor splits its turn,
+    // not even at the very end of the turn.
+    QTest::newRow("spokes a little out of order stay in their revolution")
+        << (swapped(ramp(1000, 2, 2096), 500) + swapped(ramp(2048, 2), 2046) << 0) << 2
+        << QVector<int>{1000, 2048, 1} << QVector<int>{0, 1, 1}
+        << QStringList{"[ImageStart] T group= 0 startAz= 2096",
+                       "[Spoke Complete] T prevAz= 4094 az= 0 size= 1000 group= 0",
+                       "[Spoke Complete] T prevAz= 4092 az= 0 size= 2048 group= 1"};
+
+    // The last spoke of a turn overtaken by the first of the next goes back
+    // to the revolution it belongs to.
+    QTest::newRow("late spoke from before the wrap joins the closed revolution")
+        << (ramp(2047, 2) << 0 << 4094 << 2 << 4) << 1 << QVector<int>{2048, 3, 0} << QVector<int>{0, 1, 0}
+        << QStringList{"[ImageStart] T group= 0 startAz= 0",
+                       "[Spoke Complete] T prevAz= 4092 az= 0 size= 2047 group= 0"};
+
+    // One spoke in ten lost, the first of the next turn too.
+    QTest::newRow("lost spokes leave the revolutions as they were")
+        << (QVector<int>{4090, 4092, 4094} + thinned(ramp(2048, 2), 10) + QVector<int>{2, 4, 6, 8}) << 2
+        << QVector<int>{3, 1844, 4} << QVector<int>{0, 1, 1}
+        << QStringList{"[ImageStart] T group= 0 startAz= 4090",
+                       "[Spoke Complete] T prevAz= 4094 az= 0 size= 3 group= 0",
+                       "[Spoke Complete] T prevAz= 4094 az= 2 size= 1844 group= 1"};
 }
 
 void tst_SpokeCollection::revolutionDetection()
@@ -94,6 +139,7 @@ void tst_SpokeCollection::revolutionDetection()
     QFETCH(QVector<int>, azimuths);
     QFETCH(int, currentGroup);
     QFETCH(QVector<int>, groupSizes);
+    QFETCH(QVector<int>, whole);
     QFETCH(QStringList, console);
 
     ConsoleCapture capture;
@@ -103,8 +149,10 @@ void tst_SpokeCollection::revolutionDetection()
 
     QCOMPARE(ring.currentGroup(), currentGroup);
     QCOMPARE(ring.previousAzimuth(), azimuths.last());
-    for (int g = 0; g < groupSizes.size(); ++g)
+    for (int g = 0; g < groupSizes.size(); ++g) {
         QCOMPARE(ring.groupSize(g), groupSizes.at(g));
+        QCOMPARE(ring.groupIsWhole(g), whole.at(g) != 0);
+    }
     QCOMPARE(capture.lines(), console);
 }
 
@@ -115,7 +163,8 @@ void tst_SpokeCollection::closedGroupIsHandedOverOnceAsExactCopies()
     int group = -1;
     SpokeGroup taken;
 
-    // 2047 spokes: closed, but never handed over for composition.
+    // The partial revolution at start-up: closed, but never handed over for
+    // composition, even with a turn's worth of spokes.
     feed(image, ramp(2047, 2) << 0);
     QCOMPARE(ring.currentGroup(), 1);
     QVERIFY(!ring.takeGroupBeforeCurrent(-1, &group, &taken));
@@ -132,6 +181,9 @@ void tst_SpokeCollection::closedGroupIsHandedOverOnceAsExactCopies()
     }
     feed(image, {0});
     QCOMPARE(ring.currentGroup(), 2);
+    // Not while late spokes of it may still be under way.
+    QVERIFY(!ring.takeGroupBeforeCurrent(-1, &group, &taken));
+    QTest::qWait(ScanRing::kSettle_ms + 20);
 
     {
         ConsoleCapture console;

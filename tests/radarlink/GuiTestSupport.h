@@ -1,6 +1,7 @@
 // Helpers for tests that drive the main window against the simulated radars.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>

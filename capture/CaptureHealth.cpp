@@ -1,0 +1,45 @@
+#include "capture/CaptureHealth.h"
+
+#include "app/LogFile.h"
+
+CaptureHealth& CaptureHealth::instance()
+{
+    static CaptureHealth health;
+    return health;
+}
+
+void CaptureHealth::failed(const QString& reason)
+{
+    QString message;
+    {
+        QMutexLocker locker(&m_lock);
+        ++m_lost;
+        if (m_failing && reason == m_reason)
+            return;
+        m_failing = true;
+        m_reason = reason;
+        message = QStringLiteral("[CAP]    captures failing: ") + reason;
+    }
+    logLine(message);
+}
+
+void CaptureHealth::stored()
+{
+    QString message;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_failing)
+            return;
+        message = QStringLiteral("[CAP]    captures stored again after %1 lost scan(s)").arg(m_lost);
+        m_failing = false;
+        m_reason.clear();
+        m_lost = 0;
+    }
+    logLine(message);
+}
+
+bool CaptureHealth::failing() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_failing;
+}

@@ -1,0 +1,31 @@
+// Whether scan captures reach the disk, told to the operator on the console and
+// in the log once when they start failing (and why) and once when they are
+// stored again, not at every scan of a full or read-only disk.
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+class CaptureHealth
+{
+public:
+    // The process-wide record the station's compositions report to.
+    static CaptureHealth& instance();
+
+    CaptureHealth() = default;
+    CaptureHealth(const CaptureHealth&) = delete;
+    CaptureHealth& operator=(const CaptureHealth&) = delete;
+
+    // A scan was lost for `reason`; said when it is the first failure or a
+    // different reason from the last one said.
+    void failed(const QString& reason);
+    // A scan was stored; said when it ends a run of failures.
+    void stored();
+    bool failing() const;
+
+private:
+    mutable QMutex m_lock;
+    bool m_failing = false;
+    QString m_reason;
+    int m_lost = 0;
+};

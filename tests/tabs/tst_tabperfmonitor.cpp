@@ -1,0 +1,84 @@
+// The performance monitor page against a simulated Doppler radar: controls
+// limited by the radar's features, the first report moves them, later ones
+// only the displays, and a choice reaches the radar.
+#include "radarlink/GUIDemo.h"
+#include "ui_GUIDemo.h"
+#include "GuiTestSupport.h"
+#include "TabTestSupport.h"
+#include "TestDataRoot.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QtTest>
+
+class tst_TabPerfMonitor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void followsTheRadar();
+};
+
+void tst_TabPerfMonitor::followsTheRadar()
+{
+    TestDataRoot root;
+    useTwoRadars(root);
+    GUIDemo window;
+    Ui::GUIDemo* form = window.Form();
+    QWidget* page = form->tabPerfMonitor;
+    QCOMPARE(connectEntry(window, 2, 0), QStringLiteral("<none>"));
+    QVERIFY(page->isEnabled());
+    auto edit = [page](const char* name) { return page->findChild<QLineEdit*>(name)->text(); };
+    QSpinBox* noiseRange = page->findChild<QSpinBox*>("spinPMNoiseRange");
+    QComboBox* mode = page->findChild<QComboBox*>("comboPMMode");
+
+    // Features 56 and 64 limit the distances to 5..50 m, slider included.
+    QTRY_COMPARE_WITH_TIMEOUT(noiseRange->maximum(), 50, 5000);
+    QCOMPARE(noiseRange->minimum(), 5);
+    QCOMPARE(page->findChild<QSlider*>("sliderPMNoiseRange")->maximum(), 50);
+    QCOMPARE(page->findChild<QSpinBox*>("spinPMNoiseRing")->maximum(), 50);
+    QVERIFY(mode->isEnabled());
+    // The radar's first report moves the controls.
+    QTRY_COMPARE_WITH_TIMEOUT(edit("editPMNoiseRange"), QStringLiteral("10"), 5000);
+    QCOMPARE(noiseRange->value(), 10);
+    QCOMPARE(edit("editPMMode"), QStringLiteral("0"));
+
+    // A choice by the user reaches the radar, which reports it back.
+    mode->setCurrentIndex(1);
+    QTest::qWait(300);
+    QCOMPARE(edit("editPMMode"), QStringLiteral("0")); // a change by the program sends nothing
+    mode->activated(1);
+    QTRY_COMPARE_WITH_TIMEOUT(edit("editPMMode"), QStringLiteral("1"), 5000);
+    noiseRange->setValue(30);
+    QTRY_COMPARE_WITH_TIMEOUT(edit("editPMNoiseRange"), QStringLiteral("30"), 5000);
+    QComboBox* persist = page->findChild<QComboBox*>("comboPMPersist");
+    persist->setCurrentIndex(2);
+    persist->activated(2);
+    QTRY_COMPARE_WITH_TIMEOUT(edit("editPMPersist"), QStringLiteral("2"), 5000);
+
+    // Later reports, here from another station, refresh only the displays.
+    Vesmar::RadarSDK::tImageClient other;
+    QCOMPARE(other.Connect("SIMD-0001", 0), Vesmar::RadarSDK::EOK);
+    other.SetPerformanceMonitorPersist(1);
+    other.SetPerformanceMonitorNoiseRange(40);
+    QTRY_COMPARE_WITH_TIMEOUT(edit("editPMNoiseRange"), QStringLiteral("40"), 5000);
+    QCOMPARE(edit("editPMPersist"), QStringLiteral("1"));
+    QCOMPARE(persist->currentIndex(), 2);
+    QCOMPARE(noiseRange->value(), 30);
+    other.Disconnect();
+    saveShot(&window, form->tabs, page, "w12-perfmonitor.png");
+    form->pushMultiRadarConnect->click();
+    QVERIFY(!page->isEnabled());
+
+    // A radar without a performance monitor: nothing to set.
+    QCOMPARE(connectEntry(window, 2, 1), QStringLiteral("<none>"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QLabel*>("labelPMMode")->isEnabled(), 5000);
+    QVERIFY(page->findChild<QComboBox*>("comboPMMode")->testAttribute(Qt::WA_ForceDisabled));
+    QVERIFY(noiseRange->testAttribute(Qt::WA_ForceDisabled));
+    form->pushMultiRadarConnect->click();
+}
+
+QTEST_MAIN(tst_TabPerfMonitor)
+#include "tst_tabperfmonitor.moc"
