@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -67,6 +68,16 @@ void tst_Shutdown::endsCleanlyWhileCapturing()
                    "timescale factor=2\ndiscovery delay=0.2\n" + fault);
     scenario.close();
 
+    // Should the test stop half-way, whatever still serves the port (the new
+    // instance of a restart has no QProcess of ours) is told to end.
+    const auto killLeftover = qScopeGuard([port] {
+        QTcpSocket leftover;
+        if (!connectTo(leftover, port, 1000))
+            return;
+        leftover.write("set radar kill\r\n");
+        leftover.waitForBytesWritten(1000);
+        QTest::qWait(500);
+    });
     QProcess station;
     startStation(station, root.path(), scenario.fileName(), QProcess::MergedChannels);
     QVERIFY(station.waitForStarted(5000));
