@@ -1,5 +1,6 @@
 #include "app/AutoConnectSettings.h"
 
+#include "app/Config.h"
 #include "app/LogFile.h"
 
 #include <QFile>
@@ -8,7 +9,7 @@
 bool readAutoConnectSettings(tAutoConnectSettings& settings, const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!openConfigFile(file)) {
         logLine(QStringLiteral("[AUTO]   Cannot open config: ") + path, true);
         return false;
     }

@@ -87,10 +87,31 @@ void ensureConfigFile()
         writeDefaultConfig(path);
 }
 
+bool openConfigFile(QFile& file)
+{
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile()) {
+        // Every scan re-reads the file: one line says it, not one per scan.
+        static QMutex toldLock;
+        static QString told;
+        bool tell = false;
+        {
+            QMutexLocker locker(&toldLock);
+            tell = told != file.fileName();
+            told = file.fileName();
+        }
+        if (tell)
+            logLine(QStringLiteral("[APP]    config is not a regular file, using the defaults: ") + file.fileName(),
+                    true);
+        return false;
+    }
+    return file.open(QIODevice::ReadOnly | QIODevice::Text);
+}
+
 QString readConfigValue(const QString& path, const QString& key)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!openConfigFile(file))
         return QString();
     QTextStream in(&file);
     const QString prefix = key + QLatin1Char('=');

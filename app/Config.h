@@ -22,6 +22,13 @@ void ensureDataDirectories();
 // default configuration file (written whole, once, even when threads race).
 void ensureConfigFile();
 
+class QFile;
+
+// Opens the configuration file read-only in text mode, but only when it is a
+// regular file: opening a FIFO or a device could wait for ever. Anything else
+// is refused and logged (once for each path), so the defaults apply.
+bool openConfigFile(QFile& file);
+
 // The value of the first "key=" line, trimmed; empty when the file cannot be
 // opened or has no such line.
 QString readConfigValue(const QString& path, const QString& key);

@@ -12,7 +12,26 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+
+namespace {
+
+// Ends a worker's loop and its thread. The user-interface thread keeps
+// handling events while it waits: a command may be waiting for it (a blocking
+// queued call into the scanner panel) and could not finish otherwise.
+template <typename Worker> void stopWorker(Worker* worker, QThread* thread)
+{
+    worker->stop();
+    while (!thread->wait(20)) {
+        // Asked again each pass: the thread's own event loop only starts
+        // once the work loop has returned.
+        thread->quit();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -36,7 +55,6 @@ int main(int argc, char* argv[])
     qDebug() << "[RadarCmdPort]" << configCommandPort();
     qDebug().noquote() << "[RadarConfigFile]" << configFilePath();
 
-    // The service threads are never stopped: the process ends with them.
     auto* command = new MyRadarCommandThread();
     auto* commandThread = new QThread();
     command->moveToThread(commandThread);
@@ -55,6 +73,18 @@ int main(int argc, char* argv[])
     });
 
     const int exitCode = app.exec();
+
+    // Whatever ended the event loop (kill, restart, the window closed), the
+    // service threads and running compositions finish before anything they
+    // use goes: the command port reaches the window's image client, the image
+    // thread the scan ring, a composition the status record and its files.
+    stopWorker(command, commandThread);
+    stopWorker(image, imageThread);
+    QThreadPool::globalInstance()->waitForDone();
+    delete command;
+    delete commandThread;
+    delete image;
+    delete imageThread;
 
     delete window;
     delete splash;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMetaObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,11 +18,26 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace CommandPort {
 
 const int kCommandRanges[22] = {29,   39,   50,   58,   72,    116,   232,   463,   926,   1389,  1852,
                                 2778, 3704, 5556, 7408, 11112, 14816, 22224, 29632, 44448, 66672, 88896};
+
+const int kReplyWaitMs = 3000;
+
+void writeReply(QTcpSocket* client, const QString& text, int waitMs)
+{
+    // A client that has already gone gets nothing: waiting on an unconnected
+    // socket only earns a warning per reply.
+    if (!client || client->state() != QAbstractSocket::ConnectedState)
+        return;
+    client->write(text.toUtf8() + "\r\n");
+    client->flush();
+    if (client->state() == QAbstractSocket::ConnectedState)
+        client->waitForBytesWritten(waitMs);
+}
 
 namespace {
 
@@ -39,17 +55,7 @@ const RangeName kRangeNames[] = {
     {66672, "36nm"}, {88896, "48nm"},  {118528, "64nm"}, {133344, "72nm"}, {177792, "96nm"},
 };
 
-const int kReplyWaitMs = 3000;
 const int kFinalReplyWaitMs = 1000;
-
-void writeLine(QTcpSocket* client, const QString& text, int waitMs)
-{
-    if (!client)
-        return;
-    client->write(text.toUtf8() + "\r\n");
-    client->flush();
-    client->waitForBytesWritten(waitMs);
-}
 
 void closeEverything(QTcpSocket* client, QTcpServer* server)
 {
@@ -146,7 +152,7 @@ QString power(int mode)
 
 void kill(QTcpSocket* client, QTcpServer* server)
 {
-    writeLine(client, QStringLiteral("OK radar.kill"), kFinalReplyWaitMs);
+    writeReply(client, QStringLiteral("OK radar.kill"), kFinalReplyWaitMs);
     closeEverything(client, server);
     logLine(QStringLiteral("[Cmd]    radar service terminated (killed)"), true);
     logLine(QString(), false);
@@ -155,12 +161,12 @@ void kill(QTcpSocket* client, QTcpServer* server)
 
 void restart(QTcpSocket* client, QTcpServer* server)
 {
-    writeLine(client, QStringLiteral("{\"status\":\"RESTARTING\"}"), kFinalReplyWaitMs);
+    writeReply(client, QStringLiteral("{\"status\":\"RESTARTING\"}"), kFinalReplyWaitMs);
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool started = QProcess::startDetached(program, arguments, QDir::currentPath());
     if (!started)
-        writeLine(client, QStringLiteral("{\"status\":\"ERR restart_spawn_failed\"}"), kFinalReplyWaitMs);
+        writeReply(client, QStringLiteral("{\"status\":\"ERR restart_spawn_failed\"}"), kFinalReplyWaitMs);
     closeEverything(client, server);
     logLine(started ? QStringLiteral("[Cmd]    radar service restarting (self-spawned)")
                     : QStringLiteral("[Cmd]    radar service restart FAILED to self-spawn"),
@@ -281,9 +287,15 @@ std::optional<SettingCommand> parseSettingCommand(const QString& commandText)
             continue;
         bool ok = false;
         // Parsed wide so that an out-of-range number is clamped, not refused.
-        const qlonglong n = words[2].toLongLong(&ok, 10);
-        if (!ok)
-            return std::nullopt;
+        qlonglong n = words[2].toLongLong(&ok, 10);
+        if (!ok) {
+            // Too long even for 64 bits: still a number, clamped by its sign.
+            static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+            if (!integer.match(words[2]).hasMatch())
+                return std::nullopt;
+            n = words[2].startsWith(QLatin1Char('-')) ? std::numeric_limits<qlonglong>::min()
+                                                      : std::numeric_limits<qlonglong>::max();
+        }
         if (entry.kind == SettingCommand::Range)
             return SettingCommand{entry.kind, snapRange(int(std::clamp<qlonglong>(n, 29, 88896)))};
         return SettingCommand{entry.kind, int(std::clamp<qlonglong>(n, 0, 100))};
@@ -295,7 +307,9 @@ QString dispatchCommand(const QByteArray& bytes, QTcpSocket* client, QTcpServer*
 {
     if (serviceEnded)
         *serviceEnded = false;
-    const QString command = QString::fromUtf8(bytes).trimmed();
+    // Decoded with its full length: a NUL byte must not end the text early, or
+    // "get health" followed by NUL and anything at all would pass as "get health".
+    const QString command = QString::fromUtf8(bytes.constData(), bytes.size()).trimmed();
     qDebug().noquote() << QStringLiteral("[CMD] ") + command;
 
     if (command == QLatin1String("set radar.power off"))

@@ -40,6 +40,13 @@ struct SettingCommand
 };
 std::optional<SettingCommand> parseSettingCommand(const QString& commandText);
 
+// Wait for a reply to be written, except the final replies of kill and restart.
+extern const int kReplyWaitMs;
+
+// Writes one reply line and waits up to `waitMs` for it to go out; nothing when
+// the client has already gone.
+void writeReply(QTcpSocket* client, const QString& text, int waitMs);
+
 // Handles one command read from `client`. Returns the reply line (without its
 // line end). For "set radar kill" and "set radar restart" it answers by itself,
 // closes the client and the server, asks the application to quit and sets

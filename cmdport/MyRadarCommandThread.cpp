@@ -6,17 +6,21 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 const int kAcceptPollMs = 500;
 const int kGreetingWaitMs = 1000;
 const int kReadWaitMs = 3000;
-const int kReplyWaitMs = 3000;
+const int kStopPollMs = 100;
 const qint64 kStaleLimitMs = 60000;
-const char kGreeting[] = "[Radar cpp Server:]\r\n";
+// Sent with the reply line end.
+const char kGreeting[] = "[Radar cpp Server:]";
 } // namespace
 
 MyRadarCommandThread::MyRadarCommandThread(QObject* parent) : QObject(parent) {}
@@ -24,6 +28,11 @@ MyRadarCommandThread::MyRadarCommandThread(QObject* parent) : QObject(parent) {}
 MyRadarCommandThread::~MyRadarCommandThread()
 {
     delete m_server;
+}
+
+void MyRadarCommandThread::stop()
+{
+    m_stopping = true;
 }
 
 void MyRadarCommandThread::doWork()
@@ -40,44 +49,68 @@ void MyRadarCommandThread::doWork()
     }
     logLine(QStringLiteral("[Cmd]    listening OK"), true);
 
-    for (;;) {
-        if (!m_server->waitForNewConnection(kAcceptPollMs))
+    while (!m_stopping) {
+        // One wake-up of the server accepts every connection queued at that
+        // moment; all of them are served before waiting for a new one, or
+        // they would sit unanswered until yet another client arrives.
+        if (!m_server->hasPendingConnections() && !m_server->waitForNewConnection(kAcceptPollMs))
             continue;
         QTcpSocket* client = m_server->nextPendingConnection();
         if (!client)
             continue;
-        logLine(QStringLiteral("[Cmd]    command port client connected"), true);
-
-        client->write(kGreeting);
-        client->flush();
-        client->waitForBytesWritten(kGreetingWaitMs);
-        qint64 lastReceived = QDateTime::currentMSecsSinceEpoch();
-
-        while (client->state() == QAbstractSocket::ConnectedState) {
-            if (client->waitForReadyRead(kReadWaitMs)) {
-                const QByteArray bytes = client->readAll();
-                lastReceived = QDateTime::currentMSecsSinceEpoch();
-                if (bytes.isEmpty())
-                    continue;
-                bool ended = false;
-                const QString reply = CommandPort::dispatchCommand(bytes, client, m_server, &ended);
-                if (ended) {
-                    // Without an event loop on this thread a deferred delete
-                    // would never run.
-                    delete client;
-                    return;
-                }
-                client->write(reply.toUtf8() + "\r\n");
-                client->flush();
-                client->waitForBytesWritten(kReplyWaitMs);
-            } else if (QDateTime::currentMSecsSinceEpoch() - lastReceived > kStaleLimitMs) {
-                logLine(QStringLiteral("[Cmd]    command port client stale >60s, killing connection"), true);
-                if (client->state() != QAbstractSocket::UnconnectedState)
-                    client->disconnectFromHost();
-                break;
-            }
-        }
-        logLine(QStringLiteral("[Cmd]    client disconnected"), true);
-        delete client;
+        if (!serve(client))
+            return;
     }
+    m_server->close();
+}
+
+bool MyRadarCommandThread::serve(QTcpSocket* client)
+{
+    logLine(QStringLiteral("[Cmd]    command port client connected"), true);
+
+    CommandPort::writeReply(client, QString::fromLatin1(kGreeting), kGreetingWaitMs);
+    qint64 lastReceived = QDateTime::currentMSecsSinceEpoch();
+
+    while (client->state() == QAbstractSocket::ConnectedState && !m_stopping) {
+        if (waitForData(client)) {
+            const QByteArray bytes = client->readAll();
+            lastReceived = QDateTime::currentMSecsSinceEpoch();
+            if (bytes.isEmpty())
+                continue;
+            bool ended = false;
+            const QString reply = CommandPort::dispatchCommand(bytes, client, m_server, &ended);
+            if (ended) {
+                // Without an event loop on this thread a deferred delete
+                // would never run.
+                delete client;
+                return false;
+            }
+            CommandPort::writeReply(client, reply, CommandPort::kReplyWaitMs);
+        } else if (m_stopping) {
+            break;
+        } else if (QDateTime::currentMSecsSinceEpoch() - lastReceived > kStaleLimitMs) {
+            logLine(QStringLiteral("[Cmd]    command port client stale >60s, killing connection"), true);
+            if (client->state() != QAbstractSocket::UnconnectedState)
+                client->disconnectFromHost();
+            break;
+        }
+    }
+    logLine(QStringLiteral("[Cmd]    client disconnected"), true);
+    delete client;
+    return true;
+}
+
+bool MyRadarCommandThread::waitForData(QTcpSocket* client)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_stopping && client->state() == QAbstractSocket::ConnectedState) {
+        const qint64 left = kReadWaitMs - waited.elapsed();
+        if (left <= 0)
+            return false;
+        if (client->waitForReadyRead(int(std::min<qint64>(left, kStopPollMs))))
+            return true;
+    }
+    // The peer may have closed with its last data already read in.
+    return client->bytesAvailable() > 0;
 }

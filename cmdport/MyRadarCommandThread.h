@@ -4,7 +4,10 @@
 
 #include <QObject>
 
+#include <atomic>
+
 class QTcpServer;
+class QTcpSocket;
 
 class MyRadarCommandThread : public QObject
 {
@@ -14,10 +17,20 @@ public:
     ~MyRadarCommandThread() override;
 
 public slots:
-    // Runs until the service is killed or restarted; returns at once when the
-    // port cannot be opened.
+    // Runs until the service is killed or restarted, or until stopped; returns
+    // at once when the port cannot be opened.
     void doWork();
+    // Called directly from another thread (the work loop never reads its event
+    // queue): the loop ends within one short poll and closes its sockets.
+    void stop();
 
 private:
+    // Serves one accepted client until it leaves, goes stale or ends the
+    // service; returns false when the service has ended.
+    bool serve(QTcpSocket* client);
+    // Waits up to the read wait for data, in short slices so that a stop is seen.
+    bool waitForData(QTcpSocket* client);
+
     QTcpServer* m_server = nullptr;
+    std::atomic<bool> m_stopping{false};
 };

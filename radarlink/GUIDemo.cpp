@@ -109,6 +109,16 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
 GUIDemo::~GUIDemo()
 {
+    // The command port reads these pointers from its own thread: nothing may
+    // find the client or the panel there once they start to go.
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus& status = tRadarStatus::instance();
+        if (status.imageClient == m_ImageClient)
+            status.imageClient = nullptr;
+        if (status.scannerPanel == m_ScannerInfo)
+            status.scannerPanel = nullptr;
+    }
     disconnect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged);
     for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
@@ -189,8 +199,13 @@ void GUIDemo::ConnectSignals(bool on)
 void GUIDemo::UpdateMode(const tMode* mode)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_Mode, *mode))
+    m_ModeReported = true;
+    // The first report after a connection goes on even when it equals the
+    // zeroed copy: a radar that is off must read "off", not stay unknown.
+    if (KeepIfChanged(m_Mode, *mode) || m_ForceMode) {
+        m_ForceMode = false;
         emit UpdateMode_signal();
+    }
 }
 
 void GUIDemo::UpdateSetup(const tSetup* setup)
@@ -656,6 +671,12 @@ QString GUIDemo::ClientErrorName(int32_t result)
 
 void GUIDemo::MultiRadar_ConnectChanged(bool connect)
 {
+    if (connect && m_Connected) {
+        // Already connected (by hand or automatically): nothing to do, and the
+        // button keeps showing the connection.
+        m_MultiRadar->SetConnectChecked(true);
+        return;
+    }
     if (connect)
         Connect();
     else
@@ -689,6 +710,7 @@ void GUIDemo::Connect()
     m_ImageClient->GetFeatureManager().AddObserver(this);
     {
         QMutexLocker locker(&m_ReportLock);
+        m_ModeReported = false;
         m_ForceSetup = true;
         m_ForceAdvancedState = true;
     }
@@ -728,6 +750,17 @@ void GUIDemo::Connect()
         m_TabBScan->Activate();
         m_TabPPI->Activate();
         m_TabPPITM->Activate();
+        {
+            // Not armed before both clients are in: a failed attempt must
+            // leave the status record as it was.
+            QMutexLocker locker(&m_ReportLock);
+            if (m_ModeReported)
+                emit UpdateMode_signal();
+            else
+                m_ForceMode = true;
+        }
+        m_Connected = true;
+        m_MultiRadar->SetConnectChecked(true);
         m_ImageClient->QueryAll();
         return;
     }
@@ -763,6 +796,8 @@ void GUIDemo::Connect()
 
 void GUIDemo::Disconnect()
 {
+    m_Connected = false;
+    m_MultiRadar->SetConnectChecked(false);
     {
         QMutexLocker locker(&tRadarStatus::lock());
         tRadarStatus& status = tRadarStatus::instance();
@@ -795,6 +830,7 @@ void GUIDemo::Disconnect()
     {
         QMutexLocker locker(&m_ReportLock);
         Zero(m_Mode);
+        m_ForceMode = false;
         Zero(m_Setup);
         Zero(m_SetupExtended);
         Zero(m_Properties);
@@ -815,6 +851,13 @@ void GUIDemo::autoConnectTick()
 {
     if (m_AutoConnect.configuredSerial.isEmpty()) {
         logLine(QStringLiteral("[AUTO]   Config invalid, skip"), true);
+        return;
+    }
+    if (m_Connected) {
+        // A connection made by hand is the operator's: the automatic one
+        // must not act on it, now or after the operator lets the radar go.
+        autoConnectTimer->stop();
+        logLine(QStringLiteral("[AUTO]   already connected, skip"), true);
         return;
     }
     const QString selected = m_MultiRadar->SelectedSerial();

@@ -205,8 +205,15 @@ private:
 
     std::atomic<uint32_t> m_PixelCellSize_mm{0};
 
+    // The first mode report after a connection goes on even when it equals
+    // the zeroed copy; one that came while the clients were still connecting
+    // is passed on when the connection succeeds.
+    bool m_ForceMode = false;
+    bool m_ModeReported = false;
     bool m_ForceSetup = false;
     bool m_ForceAdvancedState = false;
+    // Both clients connected; the Connect button shows this whatever made it.
+    bool m_Connected = false;
 
     Vesmar::RadarSDK::tTargetTrackingClient* m_TrackingClient = nullptr;
     Vesmar::RadarSDK::tTTAlarmSetup m_AlarmSetup{};

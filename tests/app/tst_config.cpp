@@ -1,3 +1,4 @@
+#include "app/AutoConnectSettings.h"
 #include "app/Config.h"
 #include "TestDataRoot.h"
 
@@ -5,6 +6,12 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class tst_Config : public QObject
 {
@@ -18,6 +25,7 @@ private slots:
     void getters();
     void unreadableOrMissingKeyGivesDefaults();
     void racingCreatorsWriteTheFileWholeOnce();
+    void specialFileGivesDefaultsWithoutWaiting();
 };
 
 void tst_Config::dataRootRule_data()
@@ -141,6 +149,42 @@ void tst_Config::racingCreatorsWriteTheFileWholeOnce()
         QCOMPARE(content.count("tolvik_title=Brevant"), 1);
         QVERIFY(content.endsWith("tolvik_title=Brevant\n\n"));
     }
+}
+
+void tst_Config::specialFileGivesDefaultsWithoutWaiting()
+{
+#ifdef Q_OS_UNIX
+    TestDataRoot root;
+    ensureDataDirectories();
+    const QByteArray path = root.configPath().toLocal8Bit();
+    QVERIFY(mkfifo(path.constData(), 0600) == 0);
+
+    QFuture<int> port = QtConcurrent::run([] { return configCommandPort(); });
+    tAutoConnectSettings settings;
+    settings.configuredSerial = QStringLiteral("kept");
+    QFuture<bool> autoConnect =
+        QtConcurrent::run([&settings, &root] { return readAutoConnectSettings(settings, root.configPath()); });
+    const bool done = QTest::qWaitFor([&] { return port.isFinished() && autoConnect.isFinished(); }, 3000);
+    // A reader stuck opening the FIFO is let go by a writer that comes and goes.
+    while (!port.isFinished() || !autoConnect.isFinished()) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        QTest::qWait(20);
+    }
+    QVERIFY2(done, "a reader waited on the FIFO");
+    QCOMPARE(port.result(), 50401);
+    QVERIFY(!autoConnect.result());
+    QCOMPARE(settings.configuredSerial, QStringLiteral("kept"));
+
+    QFile log(dataDirectory() + "Log_Radar_" + QDate::currentDate().toString("yyyy-MM-dd") + "_0.txt");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(text.contains("[APP]    config is not a regular file, using the defaults: " + path));
+    QVERIFY(text.contains("[AUTO]   Cannot open config: " + path));
+#else
+    QSKIP("FIFOs are made here with POSIX calls");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_Config)

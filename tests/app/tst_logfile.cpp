@@ -119,14 +119,33 @@ void tst_LogFile::concurrentLinesNeverInterleave()
         QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
 }
 
+namespace {
+QStringList g_console;
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_console << text;
+}
+} // namespace
+
 void tst_LogFile::unwritableDirectoryDoesNotStopTheCaller()
 {
     TestDataRoot root;
     ensureDataDirectories();
     // A directory where today's file would be: it cannot be opened for appending.
     QVERIFY(QDir().mkpath(todayFile(0)));
-    logLine("lost from the file", true);
+    g_console.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    logLine("lost from the file", false);
+    qInstallMessageHandler(previous);
+    // The line still reaches the console, and nothing else was made of it.
+    QCOMPARE(g_console, QStringList{"lost from the file"});
     QVERIFY(QFileInfo(todayFile(0)).isDir());
+    QVERIFY(!QFileInfo::exists(todayFile(1)));
+
+    // Once the file can be written again, the next line lands in it.
+    QVERIFY(QDir(todayFile(0)).removeRecursively());
+    logLine("back in the file", false);
+    QCOMPARE(lines(todayFile(0)), QStringList{"back in the file"});
 }
 
 QTEST_GUILESS_MAIN(tst_LogFile)

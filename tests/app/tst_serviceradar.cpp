@@ -76,6 +76,9 @@ void tst_ServiceRadar::connectsByItselfOnce()
     QTRY_COMPARE_WITH_TIMEOUT(state().value("health").toString(), QStringLiteral("OK"), 15000);
     const QJsonObject s = state();
     QCOMPARE(s.value("serial").toString(), QStringLiteral("SIMR-0001"));
+    // The radar is off, and the very first mode report says so.
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("power_mode").toString(), QStringLiteral("off"), 5000);
+    QCOMPARE(state().value("power").toInt(), 0);
 
     const QString before = log();
     QVERIFY(before.contains("[AUTO]   tolvik_radar   = SIMR-0001"));

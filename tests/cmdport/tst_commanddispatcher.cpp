@@ -33,7 +33,8 @@ void tst_CommandDispatcher::snapRange_data()
     QTest::newRow("below table") << 5 << 29;
     QTest::newRow("far above") << 1000000 << 88896;
     QTest::newRow("tie goes down") << 34 << 29;
-    QTest::newRow("tie 1389/1852") << 1620 << 1389;
+    QTest::newRow("tie 2778/3704") << 3241 << 2778;
+    QTest::newRow("just past the middle") << 3242 << 3704;
     QTest::newRow("exact") << 11112 << 11112;
     QTest::newRow("negative") << -7 << 29;
 }
@@ -78,7 +79,14 @@ void tst_CommandDispatcher::settingCommands_data()
     QTest::newRow("sea") << "set radar.sea 80" << true << int(SettingCommand::Sea) << 80;
     QTest::newRow("rain") << "set radar.rain 10" << true << int(SettingCommand::Rain) << 10;
     QTest::newRow("ftc") << "set radar.ftc 100" << true << int(SettingCommand::Ftc) << 100;
+    QTest::newRow("gain beyond 64 bits") << "set radar.gain 99999999999999999999" << true << int(SettingCommand::Gain)
+                                         << 100;
+    QTest::newRow("gain below 64 bits") << "set radar.gain -99999999999999999999" << true << int(SettingCommand::Gain)
+                                        << 0;
+    QTest::newRow("range beyond 64 bits") << "set radar.range +123456789012345678901234" << true
+                                          << int(SettingCommand::Range) << 88896;
     QTest::newRow("not a number") << "set radar.gain high" << false << 0 << 0;
+    QTest::newRow("digits then junk") << "set radar.gain 99999999999999999999x" << false << 0 << 0;
     QTest::newRow("decimal") << "set radar.gain 4.5" << false << 0 << 0;
     QTest::newRow("four words") << "set radar.gain 4 5" << false << 0 << 0;
     QTest::newRow("capital SET") << "SET radar.gain 4" << false << 0 << 0;
@@ -153,6 +161,11 @@ void tst_CommandDispatcher::fixedCommandsWithoutRadar_data()
     QTest::newRow("capital SET") << QByteArray("SET radar.power off") << "ERR cmd";
     QTest::newRow("white space only") << QByteArray(" \r\n") << "ERR cmd";
     QTest::newRow("two commands") << QByteArray("get health\r\nget health\r\n") << "ERR cmd";
+    // The whole text received counts, NUL bytes and all.
+    QTest::newRow("NUL then a command") << QByteArray("get health\0set radar kill", 25) << "ERR cmd";
+    QTest::newRow("NUL then junk") << QByteArray("set radar.gain 70\0 trailing junk", 32) << "ERR cmd";
+    QTest::newRow("trailing NUL") << QByteArray("set radar.power off\0", 20) << "ERR cmd";
+    QTest::newRow("gain too large for 64 bits") << QByteArray("set radar.gain 99999999999999999999") << "ERR no_client";
 }
 
 void tst_CommandDispatcher::fixedCommandsWithoutRadar()

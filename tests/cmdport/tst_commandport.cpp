@@ -23,6 +23,24 @@ public slots:
     }
 };
 
+// `count` clients connect, send `sent` and are gone before being served: every
+// other one closes gracefully, the rest with a reset.
+static void leaveAfterSending(quint16 port, int count, const QByteArray& sent)
+{
+    for (int i = 0; i < count; ++i) {
+        QTcpSocket gone;
+        QVERIFY(connectTo(gone, port));
+        if (!sent.isEmpty()) {
+            gone.write(sent);
+            gone.flush();
+        }
+        if (i % 2)
+            gone.abort();
+        else
+            gone.disconnectFromHost();
+    }
+}
+
 class tst_CommandPort : public QObject
 {
     Q_OBJECT
@@ -35,6 +53,9 @@ private slots:
     void kickRunsOnThePanelsThread();
     void kickWithoutSuchSlotFails();
     void secondClientWaitsItsTurn();
+    void everyWaitingClientIsServedInTurn();
+    void burstOfClosedClientsThenPromptGreeting();
+    void goneClientsGetNoWritesAndNoWarnings();
     void portTakenLogsListenFailed();
     void killClosesEverything();
     void cleanupTestCase();
@@ -181,6 +202,86 @@ void tst_CommandPort::secondClientWaitsItsTurn()
     QVERIFY(readReplyLine(second).startsWith("{\"status\":\"ERR\""));
 }
 
+void tst_CommandPort::everyWaitingClientIsServedInTurn()
+{
+    QTcpSocket first;
+    QVERIFY(connectTo(first, m_port));
+    QCOMPARE(readReplyLine(first), QStringLiteral("[Radar cpp Server:]"));
+    // Several clients queue while the first is served; they reach the server
+    // together, so one wake-up of it accepts them all at once.
+    QList<QTcpSocket*> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting << new QTcpSocket(this);
+        QVERIFY(connectTo(*waiting.last(), m_port));
+        waiting.last()->write("get health\r\n");
+    }
+    QTest::qWait(700);
+    first.disconnectFromHost();
+    for (int i = 0; i < waiting.size(); ++i) {
+        QCOMPARE(readReplyLine(*waiting[i], 5000), QStringLiteral("[Radar cpp Server:]"));
+        QVERIFY2(readReplyLine(*waiting[i]).startsWith("{\"status\":"), qPrintable(QString::number(i)));
+        waiting[i]->disconnectFromHost();
+    }
+    qDeleteAll(waiting);
+}
+
+void tst_CommandPort::burstOfClosedClientsThenPromptGreeting()
+{
+    QTcpSocket busy;
+    QVERIFY(connectTo(busy, m_port));
+    QCOMPARE(readReplyLine(busy), QStringLiteral("[Radar cpp Server:]"));
+    leaveAfterSending(m_port, 20, QByteArray());
+    QTest::qWait(700);
+    busy.disconnectFromHost();
+
+    // The gone clients are dealt with in turn, quickly: a new client is greeted
+    // within a few accept polls, not left behind them.
+    QTcpSocket next;
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(connectTo(next, m_port));
+    QCOMPARE(readReplyLine(next, 10000), QStringLiteral("[Radar cpp Server:]"));
+    QVERIFY2(waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
+    next.write("get health\r\n");
+    QVERIFY(readReplyLine(next).startsWith("{\"status\":"));
+}
+
+namespace {
+QMutex g_warningsLock;
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        return;
+    QMutexLocker locker(&g_warningsLock);
+    g_warnings << text;
+}
+} // namespace
+
+void tst_CommandPort::goneClientsGetNoWritesAndNoWarnings()
+{
+    QTcpSocket busy;
+    QVERIFY(connectTo(busy, m_port));
+    QCOMPARE(readReplyLine(busy), QStringLiteral("[Radar cpp Server:]"));
+    // Clients that send a command and are gone before the server gets to them.
+    leaveAfterSending(m_port, 6, "get health\r\n");
+    {
+        QMutexLocker locker(&g_warningsLock);
+        g_warnings.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    busy.disconnectFromHost();
+    // Served in turn: once a client queued after them is greeted, all of them
+    // have been dealt with.
+    QTcpSocket last;
+    QVERIFY(connectTo(last, m_port));
+    const QString greeting = readReplyLine(last, 15000);
+    qInstallMessageHandler(previous);
+    QCOMPARE(greeting, QStringLiteral("[Radar cpp Server:]"));
+    QMutexLocker locker(&g_warningsLock);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
 void tst_CommandPort::portTakenLogsListenFailed()
 {
     // A second command port on the same port cannot listen; it says so and returns.
@@ -206,8 +307,9 @@ void tst_CommandPort::killClosesEverything()
 
 void tst_CommandPort::cleanupTestCase()
 {
-    // The service thread is never stopped in the station; here doWork has
-    // returned after the kill, so its thread can be wound down.
+    // Normally doWork has returned after the kill already; stopped all the
+    // same, so that a single test run on its own also ends.
+    m_worker->stop();
     m_thread->quit();
     QVERIFY(m_thread->wait(10000));
     delete m_worker;

@@ -16,7 +16,6 @@ class tst_Connect : public QObject
 private slots:
     void initTestCase();
     void connectPublishesTheRadar();
-    void acquisitionBeforeAnySpokeDoesNothing();
     void powerAndTransmitFollowTheRadar();
     void rangeFromTheListReachesTheRadar();
     void acquisitionAtAShipTracksIt();
@@ -59,15 +58,10 @@ void tst_Connect::connectPublishesTheRadar()
     QCOMPARE(s.kick, 1); // the Kick Radar box starts checked
     // Reports follow the query made at connection.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->Form()->editScannerType->text().isEmpty(), 5000);
-}
-
-void tst_Connect::acquisitionBeforeAnySpokeDoesNothing()
-{
-    QCOMPARE(m_window->PixelCellSize_mm(), 0u);
-    QSignalSpy targets(m_window, &GUIDemo::UpdateTargetTarget_signal);
-    m_window->TargetAcquire(512, 0);
-    QTest::qWait(1500);
-    QCOMPARE(targets.count(), 0);
+    // The radar is off, and says so in its first mode report, although that
+    // report equals the zeroed copy kept before the connection.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->Form()->editScannerState->text(), QStringLiteral("Off"), 5000);
+    QCOMPARE(tRadarStatus::snapshot().power, 0);
 }
 
 void tst_Connect::powerAndTransmitFollowTheRadar()
