@@ -7,6 +7,11 @@
 #include "display/SpokeReader.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
+#include "tabs/tTabAdvanced.h"
+#include "tabs/tTabGuardZone.h"
+#include "tabs/tTabImage.h"
+#include "tabs/tTabInstallation.h"
+#include "tabs/tTabSectorBlanking.h"
 #include "ui_GUIDemo.h"
 
 #include <QColor>
@@ -61,6 +66,11 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
     m_MultiRadar = new tMultiRadar(ui, this);
     m_ScannerInfo = new tScannerInfo(ui, this);
+    m_TabImage = new tTabImage(ui, this, ui->tabImage);
+    m_TabInstallation = new tTabInstallation(ui, this, ui->tabInstallation);
+    m_TabAdvanced = new tTabAdvanced(ui, this, ui->tabAdvanced);
+    m_TabGuardZone = new tTabGuardZone(ui, this, ui->tabGuardZone, &m_ZoneOverlays);
+    m_TabSectorBlanking = new tTabSectorBlanking(ui, this, ui->tabSectorBlanking, &m_ZoneOverlays);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -88,6 +98,11 @@ GUIDemo::~GUIDemo()
     delete m_Image;
     m_Image = nullptr;
 
+    delete m_TabSectorBlanking;
+    delete m_TabGuardZone;
+    delete m_TabAdvanced;
+    delete m_TabInstallation;
+    delete m_TabImage;
     delete m_ScannerInfo;
     delete m_MultiRadar;
     delete ui;
@@ -406,6 +421,7 @@ void GUIDemo::UpdateProperties_slot()
         properties = m_Properties;
     }
     m_ScannerInfo->UpdateProperties(properties);
+    m_TabImage->UpdateProperties(properties);
 }
 
 void GUIDemo::UpdateSetup_slot()
@@ -416,6 +432,8 @@ void GUIDemo::UpdateSetup_slot()
         setup = m_Setup;
     }
     m_ScannerInfo->UpdateSetup(setup);
+    m_TabImage->UpdateSetup(setup);
+    m_TabGuardZone->UpdateSetup(setup);
 
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
@@ -428,10 +446,14 @@ void GUIDemo::UpdateSetup_slot()
 void GUIDemo::UpdateSetupExtended_slot()
 {
     tSetupExtended setup;
+    int32_t level = 0;
     {
         QMutexLocker locker(&m_ReportLock);
         setup = m_SetupExtended;
+        level = m_SetupExtendedLevel;
     }
+    m_TabImage->UpdateSetupExtended(setup, level);
+    m_TabAdvanced->UpdateSetupExtended(setup, level);
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().sea = setup.seaLevel;
     tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
@@ -439,13 +461,29 @@ void GUIDemo::UpdateSetupExtended_slot()
 
 void GUIDemo::UpdateAdvancedState_slot()
 {
+    tAdvancedState state;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        state = m_AdvancedState;
+    }
+    m_TabAdvanced->UpdateAdvancedState(state);
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().ftc = 0;
 }
 
 void GUIDemo::SimulatorReplayList_slot(tSimulatorReplayListData::tPtr) {}
 void GUIDemo::SimulatorReplayStatus_slot(tSimulatorReplayStatusData::tPtr) {}
-void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned) {}
+void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned zone)
+{
+    if (zone > 1)
+        return;
+    tGuardZoneAlarm alarm;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        alarm = m_GuardZoneAlarm[zone];
+    }
+    m_TabGuardZone->UpdateGuardZoneAlarm(zone, alarm);
+}
 
 void GUIDemo::UpdateRadarError_slot()
 {
@@ -458,7 +496,13 @@ void GUIDemo::UpdateRadarError_slot()
 }
 
 void GUIDemo::UpdateActiveErrors_slot(tActiveErrorsData::tPtr) {}
-void GUIDemo::UpdateFeature_slot(eFeature) {}
+void GUIDemo::UpdateFeature_slot(eFeature feature)
+{
+    m_TabAdvanced->UpdateFeature(feature);
+    m_TabImage->UpdateFeature(feature);
+    m_TabSectorBlanking->UpdateFeature(feature);
+    m_TabInstallation->UpdateFeature(feature);
+}
 void GUIDemo::UpdateTrackingZonesEnabled_slot(unsigned) {}
 void GUIDemo::UpdateFilteredTargetsEnabled_slot(unsigned) {}
 void GUIDemo::UpdateTrackingZones_slot(tTargetTrackingZonesData::tPtr) {}
@@ -490,13 +534,58 @@ void GUIDemo::UpdateSafetyFlags_slot(tTransmitSafety flags)
     SetTransmitColour(SafetyColour(flags.flags));
 }
 
-void GUIDemo::UpdateAntennaConfiguration_slot() {}
-void GUIDemo::UpdatePositionConfiguration_slot() {}
-void GUIDemo::UpdatePulseConfiguration_slot() {}
-void GUIDemo::UpdateBlankingConfiguration_slot() {}
-void GUIDemo::UpdateHSCraftConfiguration_slot() {}
-void GUIDemo::UpdateLedConfiguration_slot() {}
-void GUIDemo::UpdateSRTConfiguration_slot(tSRTData::tPtr) {}
+// Each installation slot hands its tab a copy of the kept record taken under
+// the report lock.
+template <typename Record, typename Tab, typename Handler>
+static void HandCopy(QMutex& lock, const Record& kept, Tab* tab, Handler handler)
+{
+    Record copy;
+    {
+        QMutexLocker locker(&lock);
+        copy = kept;
+    }
+    (tab->*handler)(copy);
+}
+
+void GUIDemo::UpdateAntennaConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_AntennaConfiguration, m_TabInstallation, &tTabInstallation::UpdateAntennaConfiguration);
+}
+
+void GUIDemo::UpdatePositionConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_PositionConfiguration, m_TabInstallation, &tTabInstallation::UpdatePositionConfiguration);
+}
+
+void GUIDemo::UpdatePulseConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_PulseConfiguration, m_TabInstallation, &tTabInstallation::UpdatePulseConfiguration);
+}
+
+void GUIDemo::UpdateBlankingConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_BlankingSectors, m_TabSectorBlanking, &tTabSectorBlanking::UpdateBlankingConfiguration);
+}
+
+void GUIDemo::UpdateHSCraftConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_HSCraftConfiguration, m_TabInstallation, &tTabInstallation::UpdateHSCraftConfiguration);
+}
+
+void GUIDemo::UpdateLedConfiguration_slot()
+{
+    uint8_t level = 0;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        level = m_LedLevel;
+    }
+    m_TabImage->UpdateLedConfiguration(level);
+}
+
+void GUIDemo::UpdateSRTConfiguration_slot(tSRTData::tPtr srt)
+{
+    m_TabAdvanced->UpdateSRTConfiguration(srt);
+}
 
 void GUIDemo::TargetAcquire(double sample, double degrees)
 {
@@ -595,6 +684,11 @@ void GUIDemo::Connect()
             status.serial = serial;
         }
         m_ScannerInfo->SetClient(m_ImageClient);
+        m_TabImage->OnConnected(m_ImageClient);
+        m_TabInstallation->OnConnected(m_ImageClient);
+        m_TabAdvanced->OnConnected(m_ImageClient);
+        m_TabGuardZone->OnConnected(m_ImageClient);
+        m_TabSectorBlanking->OnConnected(m_ImageClient);
         m_ImageClient->QueryAll();
         return;
     }
@@ -646,6 +740,11 @@ void GUIDemo::Disconnect()
     RemoveImageObservers();
 
     m_ScannerInfo->ClearClient();
+    m_TabImage->ClearClient();
+    m_TabInstallation->ClearClient();
+    m_TabAdvanced->ClearClient();
+    m_TabGuardZone->ClearClient();
+    m_TabSectorBlanking->OnDisconnected();
 
     {
         QMutexLocker locker(&m_ReportLock);

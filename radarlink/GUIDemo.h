@@ -21,6 +21,11 @@ class QTimer;
 class MyImage;
 class tMultiRadar;
 class tScannerInfo;
+class tTabImage;
+class tTabInstallation;
+class tTabAdvanced;
+class tTabGuardZone;
+class tTabSectorBlanking;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -75,6 +80,11 @@ public:
     // What the panels and tests look at.
     tMultiRadar* MultiRadar() const { return m_MultiRadar; }
     tScannerInfo* ScannerInfo() const { return m_ScannerInfo; }
+    tTabImage* TabImage() const { return m_TabImage; }
+    tTabInstallation* TabInstallation() const { return m_TabInstallation; }
+    tTabAdvanced* TabAdvanced() const { return m_TabAdvanced; }
+    tTabGuardZone* TabGuardZone() const { return m_TabGuardZone; }
+    tTabSectorBlanking* TabSectorBlanking() const { return m_TabSectorBlanking; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     const tAutoConnectSettings& AutoConnect() const { return m_AutoConnect; }
@@ -195,6 +205,11 @@ private:
 
     tMultiRadar* m_MultiRadar = nullptr;
     tScannerInfo* m_ScannerInfo = nullptr;
+    tTabImage* m_TabImage = nullptr;
+    tTabInstallation* m_TabInstallation = nullptr;
+    tTabAdvanced* m_TabAdvanced = nullptr;
+    tTabGuardZone* m_TabGuardZone = nullptr;
+    tTabSectorBlanking* m_TabSectorBlanking = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 
