@@ -1,0 +1,88 @@
+// A main window connected to a simulated radar, and the radar's own log of the
+// requests it received, for tests that drive the control tabs through their
+// widgets.
+#pragma once
+
+#include "radarlink/GUIDemo.h"
+#include "ui_GUIDemo.h"
+#include "radarlink/GuiTestSupport.h"
+#include "TestDataRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QtTest>
+
+// The lines the simulated radar appended to its request log since the last
+// take ("SetGain(1,100)"). Requests are logged on the thread that makes them,
+// so after a slot has run its request is already there.
+class RequestLog
+{
+public:
+    explicit RequestLog(const QString& path) : m_path(path) { qputenv("QRV_SIM_REQUEST_LOG", path.toLocal8Bit()); }
+
+    QStringList take()
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        file.seek(m_offset);
+        const QByteArray text = file.readAll();
+        m_offset += text.size();
+        return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString m_path;
+    qint64 m_offset = 0;
+};
+
+// Writes the scenario, builds the window and connects it to the first radar.
+class ConnectedStation
+{
+public:
+    explicit ConnectedStation(const QByteArray& scenario)
+        : m_log(m_root.path() + QStringLiteral("/requests.log"))
+    {
+        useScenario(m_root.path() + QStringLiteral("/scenario.txt"), scenario);
+        m_root.writeConfig("tolvik_radar=\n");
+        m_window = new GUIDemo;
+    }
+    ~ConnectedStation() { delete m_window; }
+    ConnectedStation(const ConnectedStation&) = delete;
+    ConnectedStation& operator=(const ConnectedStation&) = delete;
+
+    bool connect()
+    {
+        if (!QTest::qWaitFor([this] { return m_window->Form()->_comboMultiRadarSelect->count() > 0; }, 5000))
+            return false;
+        const QStringList box = answerMessageBox([this] { m_window->Form()->pushMultiRadarConnect->click(); });
+        return box.value(0) == QStringLiteral("<none>") && m_window->Form()->pushMultiRadarConnect->isChecked();
+    }
+    void disconnect() { m_window->Form()->pushMultiRadarConnect->click(); }
+
+    GUIDemo* window() const { return m_window; }
+    Ui::GUIDemo* form() const { return m_window->Form(); }
+    RequestLog& log() { return m_log; }
+    const TestDataRoot& root() const { return m_root; }
+
+    // The page as an operator sees it, saved where STATION_SHOTS names a
+    // directory (nothing happens otherwise).
+    void shoot(QWidget* page, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("STATION_SHOTS");
+        if (dir.isEmpty())
+            return;
+        m_window->showNormal();
+        m_window->resize(1500, 950);
+        form()->tabs->setCurrentWidget(page);
+        QTest::qWait(200);
+        QDir().mkpath(dir);
+        m_window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+private:
+    TestDataRoot m_root;
+    RequestLog m_log;
+    GUIDemo* m_window = nullptr;
+};
