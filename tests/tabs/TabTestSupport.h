@@ -8,8 +8,13 @@
 #include "radarlink/GuiTestSupport.h"
 #include "TestDataRoot.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -86,3 +91,58 @@ private:
     RequestLog m_log;
     GUIDemo* m_window = nullptr;
 };
+
+// Changes the named control of the page as a user would: a spin box to the
+// value, a combo box to the item at that index, a button clicked.
+inline bool changeControl(QWidget* page, const QString& name, double value)
+{
+    QWidget* widget = page->findChild<QWidget*>(name);
+    if (auto* spin = qobject_cast<QSpinBox*>(widget))
+        spin->setValue(int(value));
+    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(widget))
+        dspin->setValue(value);
+    else if (auto* combo = qobject_cast<QComboBox*>(widget))
+        combo->setCurrentIndex(int(value));
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->click();
+    else
+        return false;
+    return true;
+}
+
+// The change sends exactly `request` (none when empty) to the radar; the
+// radar's report of it then shows `shown` in the display field (when one is
+// named), and showing it sends nothing back.
+inline void verifyOneRequest(ConnectedStation& station, QWidget* page, const QString& control, double value,
+                             const QString& request, const QString& display, const QString& shown)
+{
+    station.log().take();
+    QVERIFY2(changeControl(page, control, value), qPrintable(control));
+    QCOMPARE(station.log().take(), request.isEmpty() ? QStringList() : QStringList{request});
+    if (display.isEmpty())
+        return;
+    auto* edit = page->findChild<QLineEdit*>(display);
+    QVERIFY2(edit, qPrintable(display));
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), shown, 3000);
+    QCOMPARE(station.log().take(), QStringList());
+}
+
+// The columns of a table of control changes for verifyOneRequest.
+inline void addRequestColumns()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("shown");
+}
+
+#define VERIFY_ONE_REQUEST_ROW(station, page)                                                                          \
+    do {                                                                                                               \
+        QFETCH(QString, control);                                                                                      \
+        QFETCH(double, value);                                                                                         \
+        QFETCH(QString, request);                                                                                      \
+        QFETCH(QString, display);                                                                                      \
+        QFETCH(QString, shown);                                                                                        \
+        verifyOneRequest(station, page, control, value, request, display, shown);                                      \
+    } while (false)

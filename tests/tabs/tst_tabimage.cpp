@@ -101,11 +101,7 @@ void tst_TabImage::featuresEnableAndRangeTheControls()
 
 void tst_TabImage::controlChangeSendsOneRequest_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("request");
-    QTest::addColumn<QString>("display");
-    QTest::addColumn<QString>("shown");
+    addRequestColumns();
 
     // The rows run in order on one radar: a mode-and-level request reads the
     // partner control the earlier rows left behind.
@@ -139,32 +135,7 @@ void tst_TabImage::controlChangeSendsOneRequest_data()
 
 void tst_TabImage::controlChangeSendsOneRequest()
 {
-    QFETCH(QString, control);
-    QFETCH(double, value);
-    QFETCH(QString, request);
-    QFETCH(QString, display);
-    QFETCH(QString, shown);
-
-    QWidget* page = m_station->form()->tabImage;
-    QWidget* widget = page->findChild<QWidget*>(control);
-    QVERIFY(widget);
-    m_station->log().take();
-    if (auto* spin = qobject_cast<QSpinBox*>(widget))
-        spin->setValue(int(value));
-    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(widget))
-        dspin->setValue(value);
-    else if (auto* combo = qobject_cast<QComboBox*>(widget))
-        combo->setCurrentIndex(int(value));
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->click();
-    QCOMPARE(m_station->log().take(), request.isEmpty() ? QStringList() : QStringList{request});
-    if (display.isEmpty())
-        return;
-    auto* edit = page->findChild<QLineEdit*>(display);
-    QVERIFY(edit);
-    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), shown, 3000);
-    // Showing the report sent nothing back.
-    QCOMPARE(m_station->log().take(), QStringList());
+    VERIFY_ONE_REQUEST_ROW(*m_station, m_station->form()->tabImage);
 }
 
 void tst_TabImage::laterReportMovesOnlyTheDisplays()
