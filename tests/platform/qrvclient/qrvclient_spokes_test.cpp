@@ -159,8 +159,12 @@ TEST_F(Spokes, ShipsShowAtTheirRangeAndBearing)
                 last = i;
             }
         EXPECT_NEAR((first + last) / 2.0, sample, 12);
+        // A strong echo is at full strength across the whole beam (5.2 degrees,
+        // 59 azimuth units) and the hull (up to 19 units each side at 1400 m
+        // for the ship abeam): its first strongest spoke lies within half of
+        // both of the ship's bearing.
         int d = (p.azimuth - azimuth + 4096) % 4096;
-        EXPECT_LE(std::min(d, 4096 - d), 40);
+        EXPECT_LE(std::min(d, 4096 - d), 50);
     }
     const tPeak empty = Strongest(rev, 2048, 200, 500, 800);
     EXPECT_LT(empty.strength, 8) << "nothing astern";
