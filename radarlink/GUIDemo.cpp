@@ -33,6 +33,16 @@ template <typename T> bool KeepIfChanged(T& kept, const T& report)
     return true;
 }
 
+// The same for a report that must go on once anyway: the force flag is
+// cleared by the report it lets through.
+template <typename T> bool KeepIfChangedOrForced(T& kept, const T& report, bool& force)
+{
+    const bool changed = KeepIfChanged(kept, report);
+    const bool forward = changed || force;
+    force = false;
+    return forward;
+}
+
 template <typename T> void Zero(T& record)
 {
     std::memset(static_cast<void*>(&record), 0, sizeof(T));
@@ -189,8 +199,7 @@ void GUIDemo::UpdateProperties(const tProperties* properties)
 void GUIDemo::UpdateLedConfiguration(uint8_t level)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (level != m_LedLevel) {
-        m_LedLevel = level;
+    if (KeepIfChangedOrForced(m_LedLevel, level, m_ForceLed)) {
         emit UpdateLedConfiguration_signal();
     }
 }
@@ -278,21 +287,21 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
 void GUIDemo::UpdateAntennaConfiguration(const tAntennaConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_AntennaConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_AntennaConfiguration, *configuration, m_ForceAntenna))
         emit UpdateAntennaConfiguration_signal();
 }
 
 void GUIDemo::UpdatePositionConfiguration(const tPositionConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_PositionConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_PositionConfiguration, *configuration, m_ForcePosition))
         emit UpdatePositionConfiguration_signal();
 }
 
 void GUIDemo::UpdatePulseConfiguration(const tPulseConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_PulseConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_PulseConfiguration, *configuration, m_ForcePulse))
         emit UpdatePulseConfiguration_signal();
 }
 
@@ -313,7 +322,7 @@ void GUIDemo::UpdateBlankingConfiguration(uint8_t count, const tBlankingSector* 
 void GUIDemo::UpdateHSCraftConfiguration(const tHSCraftConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_HSCraftConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_HSCraftConfiguration, *configuration, m_ForceHSCraft))
         emit UpdateHSCraftConfiguration_signal();
 }
 
@@ -659,6 +668,7 @@ void GUIDemo::Connect()
         QMutexLocker locker(&m_ReportLock);
         m_ForceSetup = true;
         m_ForceAdvancedState = true;
+        m_ForceAntenna = m_ForcePosition = m_ForcePulse = m_ForceHSCraft = m_ForceLed = true;
     }
     const int32_t imageResult = m_ImageClient->Connect(serialUtf8.constData(), instance);
 

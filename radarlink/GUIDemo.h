@@ -196,6 +196,14 @@ private:
 
     bool m_ForceSetup = false;
     bool m_ForceAdvancedState = false;
+    // The installation reports kept across a disconnection: the first of each
+    // kind after a connection is forwarded even when it equals the kept copy,
+    // so the tabs show (and take up) the values of the radar now connected.
+    bool m_ForceAntenna = false;
+    bool m_ForcePosition = false;
+    bool m_ForcePulse = false;
+    bool m_ForceHSCraft = false;
+    bool m_ForceLed = false;
 
     Vesmar::RadarSDK::tTargetTrackingClient* m_TrackingClient = nullptr;
     Vesmar::RadarSDK::tTTAlarmSetup m_AlarmSetup{};

@@ -35,6 +35,7 @@ void tst_TabInstallation::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(f->editAntennaHeight->text(), QStringLiteral("8.000"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->comboAntennaType->count(), 3, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->spinHSCraftRPM->maximum(), 60.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editHSCraftRPM->text(), QStringLiteral("0.0"), 5000);
     m_station->shoot(f->tabInstallation, QStringLiteral("w11-installation"));
 }
 
@@ -48,7 +49,13 @@ void tst_TabInstallation::firstReportsMoveTheControlsSilently()
     Ui::GUIDemo* f = m_station->form();
     QCOMPARE(f->spinAntennaHeight->value(), 8.0);
     QCOMPARE(f->sliderAntennaHeight->value(), 80);
+    // Reports of all zeros are shown too: the first of each kind after a
+    // connection always reaches the tab.
+    QCOMPARE(f->editParkPosition->text(), QStringLiteral("0.0"));
     QCOMPARE(f->editZeroBearing->text(), QStringLiteral("0.0"));
+    QCOMPARE(f->editZeroRange->text(), QStringLiteral("0"));
+    QCOMPARE(f->editHSCraftMode->text(), QStringLiteral("0"));
+    QCOMPARE(f->editHSCraftRPM->text(), QStringLiteral("0.0"));
     // The antenna types of the radar, the reported one current.
     QCOMPARE(f->comboAntennaType->itemText(0), QStringLiteral("3"));
     QCOMPARE(f->comboAntennaType->itemText(2), QStringLiteral("6"));
@@ -126,8 +133,7 @@ void tst_TabInstallation::reconnectionMovesTheControlsAgain()
     Ui::GUIDemo* f = m_station->form();
     m_station->disconnect();
     QVERIFY(!f->tabInstallation->isEnabled());
-    // The window forwards an installation report only when it differs from
-    // the last one it kept, so change the radar while the station is away.
+    // Values changed while the station was away.
     tImageClient other;
     QCOMPARE(int(other.Connect("SIMR-0001", 0)), int(EOK));
     other.SetHighSpeedCraftRPM(350);
