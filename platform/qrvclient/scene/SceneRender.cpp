@@ -9,8 +9,8 @@
 // The figures an operator sees (README-SCENARIO.md lists them):
 // - a ship or buoy paints one horizontal beam width plus its own angular size
 //   (down to the half-power points); beyond them the main lobe falls 30 dB in
-//   a tenth of a beam width, so only very strong echoes paint wider, by up to
-//   a fifth of a beam;
+//   a twentieth of a beam width, so only very strong echoes paint wider, by
+//   up to a tenth of a beam;
 // - in range an echo is as long as the hull seen along the line of sight plus
 //   the pulse (80 ns: 12 m) plus one sample;
 // - land returns by the slope it turns towards own ship: faces and hillsides
@@ -92,9 +92,9 @@ constexpr double kSeaMaxOctaves = 15.0;     // at sea 255 next to own ship
 inline double MainLobe(double x)
 {
     if (x <= 0.5) return std::exp(-2.77 * x * x);
-    return 0.5 * std::exp2(-100.0 * (x - 0.5));
+    return 0.5 * std::exp2(-200.0 * (x - 0.5));
 }
-constexpr double kMainLobeEnd = 0.7;   // beam widths: the main lobe is gone here
+constexpr double kMainLobeEnd = 0.62;  // beam widths: the main lobe is gone here
 constexpr double kSideLobeEnd = 8.0;   // side lobes reach this far (beam widths)
 
 bool Blanked(double rel_deg, const std::vector<SpokeSettings::Sector>& sectors)
