@@ -44,6 +44,8 @@ void tst_TabImage::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(f->editDopplerThreshold->text(), QStringLiteral("2.00"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->editGain->text(), QStringLiteral("128"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->comboUseMode->count(), 8, 5000);
+    // Features come in number order: this one is the last the tab reads.
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinDopplerThreshold->maximum(), 15.0, 5000);
     m_station->shoot(f->tabImage, QStringLiteral("w11-image"));
 }
 
