@@ -92,10 +92,13 @@ void tst_CaptureService::scansArriveInPairsNamedAfterTheSettings()
     QVERIFY(pairs >= 2);
 
     // The latest pair carries the radar's settings: 48 rpm, 3 nm, gain 50 %.
+    // The scan being written may have its full image without the reduced
+    // one yet: take the latest whole pair.
     const QStringList files = pngs();
     QString last;
     for (const QString& file : files)
-        if (file.contains("-48-5556-50-") && file.endsWith("-2048.png"))
+        if (file.contains("-48-5556-50-") && file.endsWith("-2048.png")
+            && files.contains(QString(file).replace("-2048.png", "-256.png")))
             last = file;
     QVERIFY2(!last.isEmpty(), qPrintable(files.join(' ')));
     m_full = last;
