@@ -19,6 +19,11 @@
 #include "tracking/tTabNavigation.h"
 #include "tracking/tTabTracking.h"
 #include "tracking/tTabTargets.h"
+#include "tabs/tTabAdvanced.h"
+#include "tabs/tTabGuardZone.h"
+#include "tabs/tTabImage.h"
+#include "tabs/tTabInstallation.h"
+#include "tabs/tTabSectorBlanking.h"
 #include "ui_GUIDemo.h"
 
 #include <QColor>
@@ -38,6 +43,16 @@ template <typename T> bool KeepIfChanged(T& kept, const T& report)
         return false;
     kept = report;
     return true;
+}
+
+// The same for a report that must go on once anyway: the force flag is
+// cleared by the report it lets through.
+template <typename T> bool KeepIfChangedOrForced(T& kept, const T& report, bool& force)
+{
+    const bool changed = KeepIfChanged(kept, report);
+    const bool forward = changed || force;
+    force = false;
+    return forward;
 }
 
 template <typename T> void Zero(T& record)
@@ -91,6 +106,11 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     m_TabBScan = new tTabBScan(ui, this, &m_ZoneOverlays);
     m_TabPPI = new tTabPPI(ui, this, &m_ZoneOverlays);
     m_TabPPITM = new tTabPPITM(ui, this, &m_ZoneOverlays);
+    m_TabImage = new tTabImage(ui, this, ui->tabImage);
+    m_TabInstallation = new tTabInstallation(ui, this, ui->tabInstallation);
+    m_TabAdvanced = new tTabAdvanced(ui, this, ui->tabAdvanced);
+    m_TabGuardZone = new tTabGuardZone(ui, this, ui->tabGuardZone, &m_ZoneOverlays);
+    m_TabSectorBlanking = new tTabSectorBlanking(ui, this, ui->tabSectorBlanking, &m_ZoneOverlays);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -146,6 +166,11 @@ GUIDemo::~GUIDemo()
     delete m_TabPPI;
     delete m_TabBScan;
     delete m_TabTargets;
+    delete m_TabSectorBlanking;
+    delete m_TabGuardZone;
+    delete m_TabAdvanced;
+    delete m_TabInstallation;
+    delete m_TabImage;
     delete m_ScannerInfo;
     delete m_MultiRadar;
     delete ui;
@@ -237,8 +262,7 @@ void GUIDemo::UpdateProperties(const tProperties* properties)
 void GUIDemo::UpdateLedConfiguration(uint8_t level)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (level != m_LedLevel) {
-        m_LedLevel = level;
+    if (KeepIfChangedOrForced(m_LedLevel, level, m_ForceLed)) {
         emit UpdateLedConfiguration_signal();
     }
 }
@@ -329,21 +353,21 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
 void GUIDemo::UpdateAntennaConfiguration(const tAntennaConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_AntennaConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_AntennaConfiguration, *configuration, m_ForceAntenna))
         emit UpdateAntennaConfiguration_signal();
 }
 
 void GUIDemo::UpdatePositionConfiguration(const tPositionConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_PositionConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_PositionConfiguration, *configuration, m_ForcePosition))
         emit UpdatePositionConfiguration_signal();
 }
 
 void GUIDemo::UpdatePulseConfiguration(const tPulseConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_PulseConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_PulseConfiguration, *configuration, m_ForcePulse))
         emit UpdatePulseConfiguration_signal();
 }
 
@@ -364,7 +388,7 @@ void GUIDemo::UpdateBlankingConfiguration(uint8_t count, const tBlankingSector* 
 void GUIDemo::UpdateHSCraftConfiguration(const tHSCraftConfiguration* configuration)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_HSCraftConfiguration, *configuration))
+    if (KeepIfChangedOrForced(m_HSCraftConfiguration, *configuration, m_ForceHSCraft))
         emit UpdateHSCraftConfiguration_signal();
 }
 
@@ -475,6 +499,7 @@ void GUIDemo::UpdateProperties_slot()
         properties = m_Properties;
     }
     m_ScannerInfo->UpdateProperties(properties);
+    m_TabImage->UpdateProperties(properties);
 }
 
 void GUIDemo::UpdateSetup_slot()
@@ -486,6 +511,8 @@ void GUIDemo::UpdateSetup_slot()
     }
     m_ScannerInfo->UpdateSetup(setup);
     m_TabPPITM->SetRange(setup.range_dm);
+    m_TabImage->UpdateSetup(setup);
+    m_TabGuardZone->UpdateSetup(setup);
 
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
@@ -508,6 +535,8 @@ void GUIDemo::UpdateSetupExtended_slot()
         m_TabPPI->SetDoppler(setup.dopplerMode);
         m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
+    m_TabImage->UpdateSetupExtended(setup, level);
+    m_TabAdvanced->UpdateSetupExtended(setup, level);
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().sea = setup.seaLevel;
     tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
@@ -515,6 +544,12 @@ void GUIDemo::UpdateSetupExtended_slot()
 
 void GUIDemo::UpdateAdvancedState_slot()
 {
+    tAdvancedState state;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        state = m_AdvancedState;
+    }
+    m_TabAdvanced->UpdateAdvancedState(state);
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().ftc = 0;
 }
@@ -529,7 +564,17 @@ void GUIDemo::SimulatorReplayStatus_slot(tSimulatorReplayStatusData::tPtr status
     m_TabSimulation->UpdateReplayStatus(status);
 }
 
-void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned) {}
+void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned zone)
+{
+    if (zone > 1)
+        return;
+    tGuardZoneAlarm alarm;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        alarm = m_GuardZoneAlarm[zone];
+    }
+    m_TabGuardZone->UpdateGuardZoneAlarm(zone, alarm);
+}
 
 void GUIDemo::UpdateRadarError_slot()
 {
@@ -552,6 +597,10 @@ void GUIDemo::UpdateFeature_slot(eFeature feature)
     m_TabSimulation->UpdateFeature(feature);
     m_TabPerfMonitor->UpdateFeature(feature);
     m_TabTracking->UpdateFeature(&m_ImageClient->GetFeatureManager(), feature);
+    m_TabAdvanced->UpdateFeature(feature);
+    m_TabImage->UpdateFeature(feature);
+    m_TabSectorBlanking->UpdateFeature(feature);
+    m_TabInstallation->UpdateFeature(feature);
 }
 
 void GUIDemo::UpdatePerformanceMonitorState_slot()
@@ -609,13 +658,58 @@ void GUIDemo::UpdateSafetyFlags_slot(tTransmitSafety flags)
     SetTransmitColour(SafetyColour(flags.flags));
 }
 
-void GUIDemo::UpdateAntennaConfiguration_slot() {}
-void GUIDemo::UpdatePositionConfiguration_slot() {}
-void GUIDemo::UpdatePulseConfiguration_slot() {}
-void GUIDemo::UpdateBlankingConfiguration_slot() {}
-void GUIDemo::UpdateHSCraftConfiguration_slot() {}
-void GUIDemo::UpdateLedConfiguration_slot() {}
-void GUIDemo::UpdateSRTConfiguration_slot(tSRTData::tPtr) {}
+// Each installation slot hands its tab a copy of the kept record taken under
+// the report lock.
+template <typename Record, typename Tab, typename Handler>
+static void HandCopy(QMutex& lock, const Record& kept, Tab* tab, Handler handler)
+{
+    Record copy;
+    {
+        QMutexLocker locker(&lock);
+        copy = kept;
+    }
+    (tab->*handler)(copy);
+}
+
+void GUIDemo::UpdateAntennaConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_AntennaConfiguration, m_TabInstallation, &tTabInstallation::UpdateAntennaConfiguration);
+}
+
+void GUIDemo::UpdatePositionConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_PositionConfiguration, m_TabInstallation, &tTabInstallation::UpdatePositionConfiguration);
+}
+
+void GUIDemo::UpdatePulseConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_PulseConfiguration, m_TabInstallation, &tTabInstallation::UpdatePulseConfiguration);
+}
+
+void GUIDemo::UpdateBlankingConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_BlankingSectors, m_TabSectorBlanking, &tTabSectorBlanking::UpdateBlankingConfiguration);
+}
+
+void GUIDemo::UpdateHSCraftConfiguration_slot()
+{
+    HandCopy(m_ReportLock, m_HSCraftConfiguration, m_TabInstallation, &tTabInstallation::UpdateHSCraftConfiguration);
+}
+
+void GUIDemo::UpdateLedConfiguration_slot()
+{
+    uint8_t level = 0;
+    {
+        QMutexLocker locker(&m_ReportLock);
+        level = m_LedLevel;
+    }
+    m_TabImage->UpdateLedConfiguration(level);
+}
+
+void GUIDemo::UpdateSRTConfiguration_slot(tSRTData::tPtr srt)
+{
+    m_TabAdvanced->UpdateSRTConfiguration(srt);
+}
 
 void GUIDemo::TargetAcquire(double sample, double degrees)
 {
@@ -713,6 +807,7 @@ void GUIDemo::Connect()
         m_ModeReported = false;
         m_ForceSetup = true;
         m_ForceAdvancedState = true;
+        m_ForceAntenna = m_ForcePosition = m_ForcePulse = m_ForceHSCraft = m_ForceLed = true;
     }
     const int32_t imageResult = m_ImageClient->Connect(serialUtf8.constData(), instance);
 
@@ -761,6 +856,11 @@ void GUIDemo::Connect()
         }
         m_Connected = true;
         m_MultiRadar->SetConnectChecked(true);
+        m_TabImage->OnConnected(m_ImageClient);
+        m_TabInstallation->OnConnected(m_ImageClient);
+        m_TabAdvanced->OnConnected(m_ImageClient);
+        m_TabGuardZone->OnConnected(m_ImageClient);
+        m_TabSectorBlanking->OnConnected(m_ImageClient);
         m_ImageClient->QueryAll();
         return;
     }
@@ -826,6 +926,11 @@ void GUIDemo::Disconnect()
     m_TabBScan->Deactivate();
     m_TabPPI->Deactivate();
     m_TabPPITM->Deactivate();
+    m_TabImage->ClearClient();
+    m_TabInstallation->ClearClient();
+    m_TabAdvanced->ClearClient();
+    m_TabGuardZone->ClearClient();
+    m_TabSectorBlanking->OnDisconnected();
 
     {
         QMutexLocker locker(&m_ReportLock);

@@ -33,6 +33,11 @@ class tTabTargets;
 class tTabBScan;
 class tTabPPI;
 class tTabPPITM;
+class tTabImage;
+class tTabInstallation;
+class tTabAdvanced;
+class tTabGuardZone;
+class tTabSectorBlanking;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -94,6 +99,11 @@ public:
     tTabBScan* TabBScan() const { return m_TabBScan; }
     tTabPPI* TabPPI() const { return m_TabPPI; }
     tTabPPITM* TabPPITM() const { return m_TabPPITM; }
+    tTabImage* TabImage() const { return m_TabImage; }
+    tTabInstallation* TabInstallation() const { return m_TabInstallation; }
+    tTabAdvanced* TabAdvanced() const { return m_TabAdvanced; }
+    tTabGuardZone* TabGuardZone() const { return m_TabGuardZone; }
+    tTabSectorBlanking* TabSectorBlanking() const { return m_TabSectorBlanking; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
@@ -214,6 +224,14 @@ private:
     bool m_ForceAdvancedState = false;
     // Both clients connected; the Connect button shows this whatever made it.
     bool m_Connected = false;
+    // The installation reports kept across a disconnection: the first of each
+    // kind after a connection is forwarded even when it equals the kept copy,
+    // so the tabs show (and take up) the values of the radar now connected.
+    bool m_ForceAntenna = false;
+    bool m_ForcePosition = false;
+    bool m_ForcePulse = false;
+    bool m_ForceHSCraft = false;
+    bool m_ForceLed = false;
 
     Vesmar::RadarSDK::tTargetTrackingClient* m_TrackingClient = nullptr;
     Vesmar::RadarSDK::tTTAlarmSetup m_AlarmSetup{};
@@ -235,6 +253,11 @@ private:
     tTabBScan* m_TabBScan = nullptr;
     tTabPPI* m_TabPPI = nullptr;
     tTabPPITM* m_TabPPITM = nullptr;
+    tTabImage* m_TabImage = nullptr;
+    tTabInstallation* m_TabInstallation = nullptr;
+    tTabAdvanced* m_TabAdvanced = nullptr;
+    tTabGuardZone* m_TabGuardZone = nullptr;
+    tTabSectorBlanking* m_TabSectorBlanking = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 

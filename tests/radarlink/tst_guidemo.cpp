@@ -71,8 +71,9 @@ void tst_GUIDemo::formHasItsPagesInOrder()
     QCOMPARE(tabs->count(), expected.size());
     for (int i = 0; i < tabs->count(); ++i) {
         QCOMPARE(tabs->widget(i)->objectName(), expected[i]);
-        const bool enabledAtStart = expected[i] == "tabSectorBlanking" || expected[i] == "tabFeatures"
-                                    || expected[i] == "tabNavigation";
+        // The form starts the sector-blanking page enabled, but its tab
+        // disables it as soon as it is built, until a connection.
+        const bool enabledAtStart = expected[i] == "tabFeatures" || expected[i] == "tabNavigation";
         QCOMPARE(tabs->widget(i)->isEnabled(), enabledAtStart);
     }
     QCOMPARE(tabs->currentIndex(), 0);

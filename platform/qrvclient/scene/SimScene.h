@@ -32,6 +32,27 @@ struct SpokeSettings {
     // Added: radial speed (relative to own ship) above which a Doppler radar
     // colours an echo; about one knot by default.
     double   dopplerThreshold_mps = 0.514;
+
+    // The rest of a real radar's picture controls. The defaults change nothing.
+    uint8_t  noiseRejection = 0;   // 0..3: raises the threshold over receiver speckle
+    uint8_t  targetBoost = 0;      // 0..2: ship and buoy echoes 4.5 dB stronger a level
+    uint8_t  targetStretch = 0;    // 0..3: ship and buoy echoes 15 m longer in range a level
+    uint8_t  sideLobe = 255;  bool sideLobeAuto = false;   // side-lobe suppression: 0 none .. 255 all
+    uint8_t  stcCurve = 1;         // sea curve: 0 calm (reaches 200 m), 1 moderate (300 m), 2 rough (450 m)
+    int8_t   seaAutoOffset = 0;    // -50..50, added to the level that auto sea picks
+    bool     antiClutter = false;  // sea clutter 5 dB weaker
+    double   rangeTrim_dB = 0;     // whole picture weaker by this much
+    double   rangeRate_dBpd = 30;  // near-range STC: (rate - 30) dB a decade closer than 1 nm
+    double   seaTrim_dB = 0;       // more (or less) sea curve next to own ship
+    double   seaRate1_dBpd = 10;   // steepness of the sea curve: 30 dB a decade at 10
+    double   seaRate2_dBpd = 20;   // steepness of clutter past the critical range: 40 dB a decade at 20
+    double   rainTrim_dB = 0;      // raises (or lowers) the rain threshold
+    double   rainRate_dBpd = 10;   // rain threshold 5 % stronger a dB a decade above 10
+    double   minSNR_dB = 3;        // display threshold above the noise
+    double   tuneLoss_dB = 0;      // echoes (not noise) weaker through a mistuned receiver
+    double   pulseLength_m = 12;   // range length of the transmitted pulse (80 ns)
+    double   zeroRange_m = 0;      // every echo drawn this much nearer
+    double   antennaHeight_m = 15; // how far the radar sees over hills (radar shadow)
 };
 
 struct Echo {               // a target of the scene as seen from own ship now

@@ -117,7 +117,7 @@ void BuildFeatures(const tModelInfo& m, int streams, tFeature f[kFeatureCount + 
     f[EFeatureTransceiverName].state = A;
     f[EFeatureTransceiverName].value16 = 16;
     f[EFeatureSRTSettings].state = m.magnetron ? A : 0;
-    Range16(f[EFeatureHSCraftRPM], A, 240, 600);
+    Range16(f[EFeatureHSCraftRPM], A, 24, 60); // whole rpm
     if (v6) Masked(f[EFeatureAntiClutterMode], A, 1, 0x3);
     f[EFeatureSeaSTC].state = A;
     f[EFeatureRainSTC].state = A;

@@ -41,7 +41,34 @@ QRVSim::SpokeSettings Settings(const tRadarState& s, const tModelInfo& model, in
     out.seaAuto = u.seaMode != EGainManual;
     out.rain = u.rainLevel;
     out.ftc = u.ftcLevel;
-    out.interferenceRejection = static_cast<uint8_t>(std::min<uint32_t>(u.interferenceRejection, 3));
+    // Local interference rejection adds to the main one.
+    out.interferenceRejection =
+        static_cast<uint8_t>(std::min<uint32_t>(u.interferenceRejection + s.ext.localInterferenceRejection, 3));
+    out.noiseRejection = s.ext.noiseRejection;
+    out.targetBoost = static_cast<uint8_t>(std::min<uint32_t>(u.targetBoost, 2));
+    out.targetStretch = static_cast<uint8_t>(std::min<uint32_t>(u.targetStretch, 3));
+    out.sideLobe = s.ext.sideLobeLevel;
+    out.sideLobeAuto = s.ext.sideLobeMode != EGainManual;
+    out.stcCurve = s.ext.stcCurveType;
+    out.seaAutoOffset = s.ext.seaAutoOffset;
+    out.antiClutter = s.ext.antiClutter != 0;
+    out.rangeTrim_dB = s.adv.rangeSTCTrim_dB;
+    out.rangeRate_dBpd = s.adv.rangeSTCRate_dBpd;
+    out.seaTrim_dB = s.adv.seaSTCTrim_dB;
+    out.seaRate1_dBpd = s.adv.seaSTCRate1_dBpd;
+    out.seaRate2_dBpd = s.adv.seaSTCRate2_dBpd;
+    out.rainTrim_dB = s.adv.rainSTCTrim_dB;
+    out.rainRate_dBpd = s.adv.rainSTCRate_dBpd;
+    out.minSNR_dB = s.adv.userMinSNR_dB;
+    out.pulseLength_m = 0.15 * u.pulseWidth; // c / 2: 15 cm a nanosecond
+    out.antennaHeight_m = s.position.antennaHeight_mm / 1000.0;
+    // A zero-range offset counts samples of the raw video, 1.5 m each.
+    out.zeroRange_m = 1.5 * s.pulse.zeroRangeOffset;
+    if (model.magnetron && !u.autoTune) {
+        // A magnetron tuned by hand away from its frequency loses echo.
+        const double coarse = (u.coarseTune - 128) / 40.0, fine = (u.fineTune - 128) / 90.0;
+        out.tuneLoss_dB = std::min(20.0, 10.0 * (coarse * coarse + fine * fine));
+    }
     out.doppler = model.doppler && s.extLevel >= 2 && s.ext.dopplerMode != 0;
     out.dopplerThreshold_mps = s.ext.dopplerThreshold_cmps / 100.0;
     out.beamWidth_deg = model.beamWidth_deg / (1.0 + 0.3 * s.ext.beamSharpening);
@@ -50,8 +77,10 @@ QRVSim::SpokeSettings Settings(const tRadarState& s, const tModelInfo& model, in
         if (s.sectors[i].enabled) {
             QRVSim::SpokeSettings::Sector sector;
             sector.enabled = true;
-            sector.start_deg = s.sectors[i].start_ddeg / 10.0;
-            sector.end_deg = s.sectors[i].end_ddeg / 10.0;
+            // The spoke is drawn turned by the zero-bearing offset (see Run);
+            // the sectors stay where the operator set them on the display.
+            sector.start_deg = (s.sectors[i].start_ddeg - s.position.zeroBearingOffset_ddeg) / 10.0;
+            sector.end_deg = (s.sectors[i].end_ddeg - s.position.zeroBearingOffset_ddeg) / 10.0;
             out.blanking.push_back(sector);
         }
     return out;
@@ -200,7 +229,12 @@ void tSpokeStream::Run(uint64_t generation)
                 scene.Advance(sceneTarget - scene.Time());
                 fresh = false;
             }
-            scene.RenderSpoke(azimuth, revolution, settings, samples);
+            // A zero-bearing offset turns the whole picture clockwise on the
+            // display: the spoke shown at this azimuth is the one the antenna
+            // saw that much earlier in its turn.
+            const uint16_t seen = static_cast<uint16_t>(
+                (azimuth + 4096u - (s.position.zeroBearingOffset_ddeg * 4096u + 1800u) / 3600u) & 4095u);
+            scene.RenderSpoke(seen, revolution, settings, samples);
             Spoke::t9174Spoke spoke{};
             spoke.header.reserved0 = sequence++;
             spoke.header.sampleCount = 1024;

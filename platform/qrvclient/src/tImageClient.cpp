@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Vesmar {
 namespace RadarSDK {
@@ -251,6 +254,62 @@ bool Request(tImageSession& session, std::initializer_list<tReportKind> kinds, F
     });
 }
 
+// The requests the radar received, one line each ("SetGain(0,100)"), appended
+// to the file named by QRV_SIM_REQUEST_LOG when it is set: what a test or a
+// developer reads to see exactly what a station sent.
+class tRequestLog
+{
+public:
+    static tRequestLog& Instance()
+    {
+        static tRequestLog log;
+        return log;
+    }
+    bool Enabled() const { return !m_Path.empty(); }
+    void Append(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (FILE* f = std::fopen(m_Path.c_str(), "a")) {
+            std::fputs(line.c_str(), f);
+            std::fputc('\n', f);
+            std::fclose(f);
+        }
+    }
+
+private:
+    tRequestLog()
+    {
+        if (const char* path = std::getenv("QRV_SIM_REQUEST_LOG"))
+            m_Path = path;
+    }
+    std::mutex m_Mutex;
+    std::string m_Path;
+};
+
+inline std::string LogArg(const char* v) { return v ? v : ""; }
+inline std::string LogArg(bool v) { return v ? "1" : "0"; }
+inline std::string LogArg(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+template <typename T> std::string LogArg(T v) { return std::to_string(static_cast<long long>(v)); }
+
+template <typename... Args> void LogRequest(tImageSession& session, const char* name, Args... args)
+{
+    tRequestLog& log = tRequestLog::Instance();
+    if (!log.Enabled() || !session.IsConnected())
+        return;
+    std::string line = name;
+    line += '(';
+    const char* separator = "";
+    ((line += separator, line += LogArg(args), separator = ","), ...);
+    (void)separator;
+    line += ')';
+    log.Append(line);
+}
+
 template <typename T> T Clamp(T v, T lo, T hi) { return std::min(std::max(v, lo), hi); }
 
 uint8_t ClampLevel(const tRadarState& s, eFeature f, uint8_t level)
@@ -308,41 +367,46 @@ bool tImageClient::SendClientWatchdog()
 
 bool tImageClient::QueryAll()
 {
+    LogRequest(*m_Session, "QueryAll");
     return m_Session->Query({RMode, RSetup, RSetupExtended, RProperties, RLed, RGuardAlarm, RRadarError, RActiveErrors,
                              RAdvanced, RReplayList, RReplayStatus, RPerfMon, RSafety, RAntenna, RPosition, RPulse,
                              RBlanking, RHSCraft, RSRT}) &&
            m_Session->QueryFeatures();
 }
-bool tImageClient::QueryMode() { return m_Session->Query({RMode}); }
-bool tImageClient::QuerySetup() { return m_Session->Query({RSetup}); }
-bool tImageClient::QuerySetupExtended() { return m_Session->Query({RSetupExtended}); }
-bool tImageClient::QueryProperties() { return m_Session->Query({RProperties}); }
+bool tImageClient::QueryMode() { LogRequest(*m_Session, "QueryMode"); return m_Session->Query({RMode}); }
+bool tImageClient::QuerySetup() { LogRequest(*m_Session, "QuerySetup"); return m_Session->Query({RSetup}); }
+bool tImageClient::QuerySetupExtended() { LogRequest(*m_Session, "QuerySetupExtended"); return m_Session->Query({RSetupExtended}); }
+bool tImageClient::QueryProperties() { LogRequest(*m_Session, "QueryProperties"); return m_Session->Query({RProperties}); }
 bool tImageClient::QueryConfiguration()
 {
+    LogRequest(*m_Session, "QueryConfiguration");
     return m_Session->Query({RAntenna, RPosition, RPulse, RBlanking, RHSCraft, RSRT, RLed});
 }
-bool tImageClient::QueryAdvancedSetup() { return m_Session->Query({RAdvanced, RSetupExtended}); }
-bool tImageClient::QueryFeatures() { return m_Session->QueryFeatures(); }
-bool tImageClient::QueryGuardZoneAlarms() { return m_Session->Query({RGuardAlarm}); }
-bool tImageClient::QueryErrors() { return m_Session->Query({RRadarError, RActiveErrors}); }
-bool tImageClient::QueryPerformanceMonitor() { return m_Session->Query({RPerfMon}); }
-bool tImageClient::QuerySafetyFlags() { return m_Session->Query({RSafety}); }
-bool tImageClient::QueryLedConfiguration() { return m_Session->Query({RLed}); }
-bool tImageClient::QuerySRTConfiguration() { return m_Session->Query({RSRT}); }
-bool tImageClient::QueryReplayList() { return m_Session->Query({RReplayList}); }
-bool tImageClient::QueryReplayStatus() { return m_Session->Query({RReplayStatus}); }
+bool tImageClient::QueryAdvancedSetup() { LogRequest(*m_Session, "QueryAdvancedSetup"); return m_Session->Query({RAdvanced, RSetupExtended}); }
+bool tImageClient::QueryFeatures() { LogRequest(*m_Session, "QueryFeatures"); return m_Session->QueryFeatures(); }
+bool tImageClient::QueryGuardZoneAlarms() { LogRequest(*m_Session, "QueryGuardZoneAlarms"); return m_Session->Query({RGuardAlarm}); }
+bool tImageClient::QueryErrors() { LogRequest(*m_Session, "QueryErrors"); return m_Session->Query({RRadarError, RActiveErrors}); }
+bool tImageClient::QueryPerformanceMonitor() { LogRequest(*m_Session, "QueryPerformanceMonitor"); return m_Session->Query({RPerfMon}); }
+bool tImageClient::QuerySafetyFlags() { LogRequest(*m_Session, "QuerySafetyFlags"); return m_Session->Query({RSafety}); }
+bool tImageClient::QueryLedConfiguration() { LogRequest(*m_Session, "QueryLedConfiguration"); return m_Session->Query({RLed}); }
+bool tImageClient::QuerySRTConfiguration() { LogRequest(*m_Session, "QuerySRTConfiguration"); return m_Session->Query({RSRT}); }
+bool tImageClient::QueryReplayList() { LogRequest(*m_Session, "QueryReplayList"); return m_Session->Query({RReplayList}); }
+bool tImageClient::QueryReplayStatus() { LogRequest(*m_Session, "QueryReplayStatus"); return m_Session->Query({RReplayStatus}); }
 
 bool tImageClient::SetPower(bool on)
 {
+    LogRequest(*m_Session, "SetPower", on);
     return m_Session->WithRadar([&](tSimRadar& r, int) { return r.SetPower(on); });
 }
 bool tImageClient::SetTransmit(bool on)
 {
+    LogRequest(*m_Session, "SetTransmit", on);
     return m_Session->WithRadar([&](tSimRadar& r, int) { return r.SetTransmit(on); });
 }
 
 bool tImageClient::SetRange(uint32_t range_m)
 {
+    LogRequest(*m_Session, "SetRange", range_m);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar& r) {
         s.setup[st].range_dm = Clamp(range_m, r.Model().minRange_m, r.Model().maxRange_m) * 10u;
         return true;
@@ -350,6 +414,7 @@ bool tImageClient::SetRange(uint32_t range_m)
 }
 bool tImageClient::SetUseMode(uint8_t useMode)
 {
+    LogRequest(*m_Session, "SetUseMode", useMode);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         if (useMode > EUseModeBirdPlus)
             return false;
@@ -360,6 +425,7 @@ bool tImageClient::SetUseMode(uint8_t useMode)
 }
 bool tImageClient::SetGain(uint32_t mode, uint8_t level)
 {
+    LogRequest(*m_Session, "SetGain", mode, level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         if (mode > EGainAuto)
             return false;
@@ -370,6 +436,7 @@ bool tImageClient::SetGain(uint32_t mode, uint8_t level)
 }
 bool tImageClient::SetSeaClutter(uint32_t mode, uint8_t level)
 {
+    LogRequest(*m_Session, "SetSeaClutter", mode, level);
     return Request(*m_Session, {RSetup, RSetupExtended}, [&](tRadarState& s, int st, tSimRadar&) {
         if (mode > EGainAutoOffshore)
             return false;
@@ -381,6 +448,7 @@ bool tImageClient::SetSeaClutter(uint32_t mode, uint8_t level)
 }
 bool tImageClient::SetSeaClutter(uint32_t mode, uint8_t level, int8_t autoOffset, uint8_t validity)
 {
+    LogRequest(*m_Session, "SetSeaClutter", mode, level, autoOffset, validity);
     return Request(*m_Session, {RSetup, RSetupExtended}, [&](tRadarState& s, int st, tSimRadar&) {
         if ((validity & ESeaValidMode) && mode > EGainAuto)
             return false;
@@ -399,6 +467,7 @@ bool tImageClient::SetSeaClutter(uint32_t mode, uint8_t level, int8_t autoOffset
 }
 bool tImageClient::SetRain(uint8_t level)
 {
+    LogRequest(*m_Session, "SetRain", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         s.setup[st].rainLevel = level;
         return true;
@@ -406,6 +475,7 @@ bool tImageClient::SetRain(uint8_t level)
 }
 bool tImageClient::SetFTC(uint8_t level)
 {
+    LogRequest(*m_Session, "SetFTC", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         s.setup[st].ftcLevel = level;
         return true;
@@ -413,6 +483,7 @@ bool tImageClient::SetFTC(uint8_t level)
 }
 bool tImageClient::SetSideLobe(uint32_t mode, uint8_t level)
 {
+    LogRequest(*m_Session, "SetSideLobe", mode, level);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         if (mode > EGainAuto)
             return false;
@@ -423,6 +494,7 @@ bool tImageClient::SetSideLobe(uint32_t mode, uint8_t level)
 }
 bool tImageClient::SetInterferenceReject(uint8_t level)
 {
+    LogRequest(*m_Session, "SetInterferenceReject", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         s.setup[st].interferenceRejection = ClampLevel(s, EFeatureInterferenceReject, level);
         return true;
@@ -430,6 +502,7 @@ bool tImageClient::SetInterferenceReject(uint8_t level)
 }
 bool tImageClient::SetLocalIR(uint8_t level)
 {
+    LogRequest(*m_Session, "SetLocalIR", level);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         s.ext.localInterferenceRejection = ClampLevel(s, EFeatureLocalIR, level);
         return true;
@@ -437,6 +510,7 @@ bool tImageClient::SetLocalIR(uint8_t level)
 }
 bool tImageClient::SetNoiseReject(uint8_t level)
 {
+    LogRequest(*m_Session, "SetNoiseReject", level);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         s.ext.noiseRejection = ClampLevel(s, EFeatureNoiseReject, level);
         return true;
@@ -444,6 +518,7 @@ bool tImageClient::SetNoiseReject(uint8_t level)
 }
 bool tImageClient::SetBeamSharpening(uint8_t level)
 {
+    LogRequest(*m_Session, "SetBeamSharpening", level);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         s.ext.beamSharpening = ClampLevel(s, EFeatureBeamSharpening, level);
         return true;
@@ -451,6 +526,7 @@ bool tImageClient::SetBeamSharpening(uint8_t level)
 }
 bool tImageClient::SetTargetBoost(uint8_t level)
 {
+    LogRequest(*m_Session, "SetTargetBoost", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         s.setup[st].targetBoost = ClampLevel(s, EFeatureTargetBoost, level);
         return true;
@@ -458,6 +534,7 @@ bool tImageClient::SetTargetBoost(uint8_t level)
 }
 bool tImageClient::SetTargetStretch(uint8_t level)
 {
+    LogRequest(*m_Session, "SetTargetStretch", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         s.setup[st].targetStretch = ClampLevel(s, EFeatureTargetStretch, level);
         return true;
@@ -466,6 +543,7 @@ bool tImageClient::SetTargetStretch(uint8_t level)
 bool tImageClient::SetTargetStretch(bool on) { return SetTargetStretch(static_cast<uint8_t>(on ? 1 : 0)); }
 bool tImageClient::SetSTCCurveType(uint8_t curve)
 {
+    LogRequest(*m_Session, "SetSTCCurveType", curve);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         s.ext.stcCurveType = ClampLevel(s, EFeatureSTCCurve, curve);
         return true;
@@ -473,6 +551,7 @@ bool tImageClient::SetSTCCurveType(uint8_t curve)
 }
 bool tImageClient::SetAntiClutterMode(bool on)
 {
+    LogRequest(*m_Session, "SetAntiClutterMode", on);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeatureAntiClutterMode))
             s.ext.antiClutter = on ? 1 : 0;
@@ -481,6 +560,7 @@ bool tImageClient::SetAntiClutterMode(bool on)
 }
 bool tImageClient::SetFastScanMode(uint8_t level)
 {
+    LogRequest(*m_Session, "SetFastScanMode", level);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeatureFastScan))
             s.ext.fastScan = ClampLevel(s, EFeatureFastScan, level);
@@ -489,6 +569,7 @@ bool tImageClient::SetFastScanMode(uint8_t level)
 }
 bool tImageClient::SetScannerRPM(uint16_t rpm)
 {
+    LogRequest(*m_Session, "SetScannerRPM", rpm);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         s.rpmSet = std::min<uint16_t>(rpm, 60); // 0: the model's own speed
         return true;
@@ -496,6 +577,7 @@ bool tImageClient::SetScannerRPM(uint16_t rpm)
 }
 bool tImageClient::SetLEDsLevel(uint8_t level)
 {
+    LogRequest(*m_Session, "SetLEDsLevel", level);
     return Request(*m_Session, {RLed}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeatureLED))
             s.led = ClampLevel(s, EFeatureLED, level);
@@ -504,6 +586,7 @@ bool tImageClient::SetLEDsLevel(uint8_t level)
 }
 bool tImageClient::SetDopplerMode(uint8_t mode)
 {
+    LogRequest(*m_Session, "SetDopplerMode", mode);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeatureDopplerMode))
             s.ext.dopplerMode = ClampLevel(s, EFeatureDopplerMode, mode);
@@ -512,6 +595,7 @@ bool tImageClient::SetDopplerMode(uint8_t mode)
 }
 bool tImageClient::SetDopplerThreshold_cmps(uint16_t threshold_cmps)
 {
+    LogRequest(*m_Session, "SetDopplerThreshold_cmps", threshold_cmps);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         const tFeatureRange16& lim = s.features[EFeatureDopplerThreshold].range16;
         if (Supported(s, EFeatureDopplerThreshold))
@@ -521,6 +605,7 @@ bool tImageClient::SetDopplerThreshold_cmps(uint16_t threshold_cmps)
 }
 bool tImageClient::SetTuneState(bool autoTune)
 {
+    LogRequest(*m_Session, "SetTuneState", autoTune);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         if (Supported(s, EFeatureTuneType))
             s.setup[st].autoTune = autoTune ? 1 : 0;
@@ -529,6 +614,7 @@ bool tImageClient::SetTuneState(bool autoTune)
 }
 bool tImageClient::SetTuneCoarse(uint8_t level)
 {
+    LogRequest(*m_Session, "SetTuneCoarse", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         if (Supported(s, EFeatureTuneCoarse))
             s.setup[st].coarseTune = level;
@@ -537,6 +623,7 @@ bool tImageClient::SetTuneCoarse(uint8_t level)
 }
 bool tImageClient::SetTuneFine(uint8_t level)
 {
+    LogRequest(*m_Session, "SetTuneFine", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         if (Supported(s, EFeatureTuneFine))
             s.setup[st].fineTune = level;
@@ -556,18 +643,19 @@ template <typename Member> bool SetAdvanced(tImageSession& session, Member membe
 }
 } // namespace
 
-bool tImageClient::SetRangeSTCTrim(float v) { return SetAdvanced(*m_Session, &tAdvancedState::rangeSTCTrim_dB, v, -100, 100); }
-bool tImageClient::SetRangeSTCRate(float v) { return SetAdvanced(*m_Session, &tAdvancedState::rangeSTCRate_dBpd, v, 0, 100); }
-bool tImageClient::SetSeaSTCTrim(float v) { return SetAdvanced(*m_Session, &tAdvancedState::seaSTCTrim_dB, v, -100, 100); }
-bool tImageClient::SetSeaSTCRate1(float v) { return SetAdvanced(*m_Session, &tAdvancedState::seaSTCRate1_dBpd, v, 0, 100); }
-bool tImageClient::SetSeaSTCRate2(float v) { return SetAdvanced(*m_Session, &tAdvancedState::seaSTCRate2_dBpd, v, 0, 100); }
-bool tImageClient::SetRainSTCTrim(float v) { return SetAdvanced(*m_Session, &tAdvancedState::rainSTCTrim_dB, v, -100, 100); }
-bool tImageClient::SetRainSTCRate(float v) { return SetAdvanced(*m_Session, &tAdvancedState::rainSTCRate_dBpd, v, 0, 100); }
-bool tImageClient::SetUserMinSNR(float v) { return SetAdvanced(*m_Session, &tAdvancedState::userMinSNR_dB, v, -100, 100); }
-bool tImageClient::SetVideoAperture(float v) { return SetAdvanced(*m_Session, &tAdvancedState::videoAperture_dB, v, 0, 100); }
+bool tImageClient::SetRangeSTCTrim(float v) { LogRequest(*m_Session, "SetRangeSTCTrim", v); return SetAdvanced(*m_Session, &tAdvancedState::rangeSTCTrim_dB, v, -100, 100); }
+bool tImageClient::SetRangeSTCRate(float v) { LogRequest(*m_Session, "SetRangeSTCRate", v); return SetAdvanced(*m_Session, &tAdvancedState::rangeSTCRate_dBpd, v, 0, 100); }
+bool tImageClient::SetSeaSTCTrim(float v) { LogRequest(*m_Session, "SetSeaSTCTrim", v); return SetAdvanced(*m_Session, &tAdvancedState::seaSTCTrim_dB, v, -100, 100); }
+bool tImageClient::SetSeaSTCRate1(float v) { LogRequest(*m_Session, "SetSeaSTCRate1", v); return SetAdvanced(*m_Session, &tAdvancedState::seaSTCRate1_dBpd, v, 0, 100); }
+bool tImageClient::SetSeaSTCRate2(float v) { LogRequest(*m_Session, "SetSeaSTCRate2", v); return SetAdvanced(*m_Session, &tAdvancedState::seaSTCRate2_dBpd, v, 0, 100); }
+bool tImageClient::SetRainSTCTrim(float v) { LogRequest(*m_Session, "SetRainSTCTrim", v); return SetAdvanced(*m_Session, &tAdvancedState::rainSTCTrim_dB, v, -100, 100); }
+bool tImageClient::SetRainSTCRate(float v) { LogRequest(*m_Session, "SetRainSTCRate", v); return SetAdvanced(*m_Session, &tAdvancedState::rainSTCRate_dBpd, v, 0, 100); }
+bool tImageClient::SetUserMinSNR(float v) { LogRequest(*m_Session, "SetUserMinSNR", v); return SetAdvanced(*m_Session, &tAdvancedState::userMinSNR_dB, v, -100, 100); }
+bool tImageClient::SetVideoAperture(float v) { LogRequest(*m_Session, "SetVideoAperture", v); return SetAdvanced(*m_Session, &tAdvancedState::videoAperture_dB, v, 0, 100); }
 
 bool tImageClient::SetMainBangSuppression(bool on)
 {
+    LogRequest(*m_Session, "SetMainBangSuppression", on);
     return Request(*m_Session, {RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         s.ext.suppression = static_cast<uint8_t>((s.ext.suppression & ~1u) | (on ? 1u : 0u));
         return true;
@@ -575,6 +663,7 @@ bool tImageClient::SetMainBangSuppression(bool on)
 }
 bool tImageClient::SetSRTAutoConfiguration()
 {
+    LogRequest(*m_Session, "SetSRTAutoConfiguration");
     return Request(*m_Session, {RSRT}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeatureSRTSettings))
             s.srt = 0x02280C0Cu ; // tuned: amplitude 12, slope 12, indication 40, offset 2
@@ -583,6 +672,7 @@ bool tImageClient::SetSRTAutoConfiguration()
 }
 bool tImageClient::SetSRTFactoryConfiguration()
 {
+    LogRequest(*m_Session, "SetSRTFactoryConfiguration");
     return Request(*m_Session, {RSRT}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeatureSRTSettings))
             s.srt = 0x00200000u;
@@ -591,6 +681,7 @@ bool tImageClient::SetSRTFactoryConfiguration()
 }
 bool tImageClient::SetSRTConfigurationAdjustments(eSRTConfigurationType which, int8_t step)
 {
+    LogRequest(*m_Session, "SetSRTConfigurationAdjustments", which, step);
     return Request(*m_Session, {RSRT}, [&](tRadarState& s, int, tSimRadar&) {
         if (which > ESRTTuneOffset)
             return false;
@@ -605,6 +696,7 @@ bool tImageClient::SetSRTConfigurationAdjustments(eSRTConfigurationType which, i
 
 bool tImageClient::SetParkPosition(uint16_t position_deg)
 {
+    LogRequest(*m_Session, "SetParkPosition", position_deg);
     return Request(*m_Session, {RAntenna}, [&](tRadarState& s, int, tSimRadar&) {
         s.antenna.parkPosition_ddeg = static_cast<uint16_t>((position_deg % 360u) * 10u);
         return true;
@@ -612,6 +704,7 @@ bool tImageClient::SetParkPosition(uint16_t position_deg)
 }
 bool tImageClient::SetAntennaHeight(uint32_t height_mm)
 {
+    LogRequest(*m_Session, "SetAntennaHeight", height_mm);
     return Request(*m_Session, {RPosition, RSafety}, [&](tRadarState& s, int, tSimRadar&) {
         s.position.antennaHeight_mm = std::min<uint32_t>(height_mm, 100000);
         if (s.position.antennaHeight_mm != 0)
@@ -623,6 +716,7 @@ bool tImageClient::SetAntennaHeight(uint32_t height_mm)
 }
 bool tImageClient::SetZeroRangeOffset(uint32_t offset)
 {
+    LogRequest(*m_Session, "SetZeroRangeOffset", offset);
     return Request(*m_Session, {RPulse}, [&](tRadarState& s, int, tSimRadar&) {
         s.pulse.zeroRangeOffset = std::min(offset, s.features[EFeatureZeroRange].value32);
         return true;
@@ -630,6 +724,7 @@ bool tImageClient::SetZeroRangeOffset(uint32_t offset)
 }
 bool tImageClient::SetZeroBearingOffset(uint16_t offset_ddeg)
 {
+    LogRequest(*m_Session, "SetZeroBearingOffset", offset_ddeg);
     return Request(*m_Session, {RPosition}, [&](tRadarState& s, int, tSimRadar&) {
         s.position.zeroBearingOffset_ddeg = static_cast<uint16_t>(offset_ddeg % 3600u);
         return true;
@@ -637,6 +732,7 @@ bool tImageClient::SetZeroBearingOffset(uint16_t offset_ddeg)
 }
 bool tImageClient::SetAntennaOffsets(int32_t x_mm, int32_t y_mm)
 {
+    LogRequest(*m_Session, "SetAntennaOffsets", x_mm, y_mm);
     return Request(*m_Session, {RPosition}, [&](tRadarState& s, int, tSimRadar&) {
         s.position.antennaXOffset_mm = Clamp<int32_t>(x_mm, -1000000, 1000000);
         s.position.antennaYOffset_mm = Clamp<int32_t>(y_mm, -1000000, 1000000);
@@ -645,6 +741,7 @@ bool tImageClient::SetAntennaOffsets(int32_t x_mm, int32_t y_mm)
 }
 bool tImageClient::SetAntennaType(uint8_t index)
 {
+    LogRequest(*m_Session, "SetAntennaType", index);
     return Request(*m_Session, {RAntenna}, [&](tRadarState& s, int, tSimRadar&) {
         if (index >= s.features[EFeatureAntennaTypes].antennaTypes.count)
             return false;
@@ -654,6 +751,7 @@ bool tImageClient::SetAntennaType(uint8_t index)
 }
 bool tImageClient::SetHighSpeedCraftMode(eHSCraftMode mode)
 {
+    LogRequest(*m_Session, "SetHighSpeedCraftMode", mode);
     return Request(*m_Session, {RHSCraft, RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
         if (mode > EHSCraftMinRPM)
             return false;
@@ -663,19 +761,23 @@ bool tImageClient::SetHighSpeedCraftMode(eHSCraftMode mode)
 }
 bool tImageClient::SetHighSpeedCraftRPM(uint16_t rpm_drpm)
 {
+    LogRequest(*m_Session, "SetHighSpeedCraftRPM", rpm_drpm);
     return Request(*m_Session, {RHSCraft, RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
+        // The feature gives the limits in whole rpm; the request is in tenths.
         const tFeatureRange16& lim = s.features[EFeatureHSCraftRPM].range16;
-        s.hs.rpmLimit_drpm = Clamp(rpm_drpm, lim.min, lim.max);
+        s.hs.rpmLimit_drpm = static_cast<uint16_t>(Clamp<uint32_t>(rpm_drpm, lim.min * 10u, lim.max * 10u));
         return true;
     });
 }
 bool tImageClient::SetToFactoryDefaults()
 {
+    LogRequest(*m_Session, "SetToFactoryDefaults");
     return m_Session->WithRadar([](tSimRadar& r, int) { return r.FactoryDefaults(); });
 }
 
 bool tImageClient::SetGuardZoneEnable(uint8_t zone, bool enable)
 {
+    LogRequest(*m_Session, "SetGuardZoneEnable", zone, enable);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         if (zone > 1)
             return false;
@@ -686,6 +788,7 @@ bool tImageClient::SetGuardZoneEnable(uint8_t zone, bool enable)
 bool tImageClient::SetGuardZoneSetup(uint8_t zone, uint32_t rangeStart_m, uint32_t rangeEnd_m, uint16_t bearing_deg,
                                      uint16_t width_deg)
 {
+    LogRequest(*m_Session, "SetGuardZoneSetup", zone, rangeStart_m, rangeEnd_m, bearing_deg, width_deg);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar& r) {
         if (zone > 1)
             return false;
@@ -699,6 +802,7 @@ bool tImageClient::SetGuardZoneSetup(uint8_t zone, uint32_t rangeStart_m, uint32
 }
 bool tImageClient::SetGuardZoneAlarmSetup(uint8_t zone, eGZAlarmType type)
 {
+    LogRequest(*m_Session, "SetGuardZoneAlarmSetup", zone, type);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         if (zone > 1 || type > EGZAlarmBoth)
             return false;
@@ -708,6 +812,7 @@ bool tImageClient::SetGuardZoneAlarmSetup(uint8_t zone, eGZAlarmType type)
 }
 bool tImageClient::SetGuardZoneAlarmCancel(uint8_t zone, eGZAlarmType type)
 {
+    LogRequest(*m_Session, "SetGuardZoneAlarmCancel", zone, type);
     return m_Session->WithRadar([&](tSimRadar& r, int) {
         if (zone > 1 || type > EGZAlarmBoth)
             return false;
@@ -722,6 +827,7 @@ bool tImageClient::SetGuardZoneAlarmCancel(uint8_t zone, eGZAlarmType type)
 }
 bool tImageClient::SetGuardZoneSensitivity(uint8_t level)
 {
+    LogRequest(*m_Session, "SetGuardZoneSensitivity", level);
     return Request(*m_Session, {RSetup}, [&](tRadarState& s, int st, tSimRadar&) {
         s.setup[st].guardZoneSensitivity = level;
         return true;
@@ -730,6 +836,7 @@ bool tImageClient::SetGuardZoneSensitivity(uint8_t level)
 
 bool tImageClient::SetSectorBlankingSetup(uint32_t sector, bool enable, uint16_t start_ddeg, uint16_t end_ddeg)
 {
+    LogRequest(*m_Session, "SetSectorBlankingSetup", sector, enable, start_ddeg, end_ddeg);
     return Request(*m_Session, {RBlanking}, [&](tRadarState& s, int, tSimRadar&) {
         if (sector >= static_cast<uint32_t>(kMaxBlankingSectors))
             return false;
@@ -743,6 +850,7 @@ bool tImageClient::SetSectorBlankingSetup(uint32_t sector, bool enable, uint16_t
 
 bool tImageClient::SetPerformanceMonitorMode(uint8_t mode)
 {
+    LogRequest(*m_Session, "SetPerformanceMonitorMode", mode);
     return Request(*m_Session, {RPerfMon}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeaturePerfMonMode))
             s.pm.mode = ClampLevel(s, EFeaturePerfMonMode, mode);
@@ -751,6 +859,7 @@ bool tImageClient::SetPerformanceMonitorMode(uint8_t mode)
 }
 bool tImageClient::SetPerformanceMonitorPersist(uint8_t persistence)
 {
+    LogRequest(*m_Session, "SetPerformanceMonitorPersist", persistence);
     return Request(*m_Session, {RPerfMon}, [&](tRadarState& s, int, tSimRadar&) {
         if (Supported(s, EFeaturePerfMonPersist))
             s.pm.persistence = ClampLevel(s, EFeaturePerfMonPersist, persistence);
@@ -759,6 +868,7 @@ bool tImageClient::SetPerformanceMonitorPersist(uint8_t persistence)
 }
 bool tImageClient::SetPerformanceMonitorNoiseRange(uint16_t range_m)
 {
+    LogRequest(*m_Session, "SetPerformanceMonitorNoiseRange", range_m);
     return Request(*m_Session, {RPerfMon}, [&](tRadarState& s, int, tSimRadar&) {
         const tFeatureRange16& lim = s.features[EFeaturePerfMonNoiseRange].range16;
         if (Supported(s, EFeaturePerfMonNoiseRange))
@@ -768,6 +878,7 @@ bool tImageClient::SetPerformanceMonitorNoiseRange(uint16_t range_m)
 }
 bool tImageClient::SetPerformanceMonitorNoiseRing(uint16_t ring_m)
 {
+    LogRequest(*m_Session, "SetPerformanceMonitorNoiseRing", ring_m);
     return Request(*m_Session, {RPerfMon}, [&](tRadarState& s, int, tSimRadar&) {
         const tFeatureRange16& lim = s.features[EFeaturePerfMonNoiseRing].range16;
         if (Supported(s, EFeaturePerfMonNoiseRing))
@@ -778,20 +889,24 @@ bool tImageClient::SetPerformanceMonitorNoiseRing(uint16_t ring_m)
 
 bool tImageClient::ReplayStart(const char* name)
 {
+    LogRequest(*m_Session, "ReplayStart", name);
     const std::string n = name ? name : "";
     return m_Session->WithRadar([&](tSimRadar& r, int) { return r.ReplayStart(n); });
 }
 bool tImageClient::ReplayPause()
 {
+    LogRequest(*m_Session, "ReplayPause");
     return m_Session->WithRadar([](tSimRadar& r, int) { return r.ReplayPause(); });
 }
 bool tImageClient::ReplayStop()
 {
+    LogRequest(*m_Session, "ReplayStop");
     return m_Session->WithRadar([](tSimRadar& r, int) { return r.ReplayStop(); });
 }
 
 bool tImageClient::SimulateRadarError(eErrorType type, uint32_t param1, uint32_t param2, uint8_t action)
 {
+    LogRequest(*m_Session, "SimulateRadarError", type, param1, param2, action);
     return m_Session->WithRadar([&](tSimRadar& r, int) { return r.SimulateError(type, param1, param2, action); });
 }
 

@@ -4,6 +4,8 @@
 //   --seconds S     how long to watch the spokes (default 5)
 //   --range M       range in metres to set (default: leave)
 //   --gain G        manual gain 0..255 (default: leave)
+//   --sea S, --rain R, --ftc F
+//                   manual sea clutter, rain and FTC levels 0..255 (default: leave)
 //   --png FILE      draw one revolution into FILE (PPI picture)
 //   --size N        picture size in pixels (default 2048: the PPI library draws a
 //                   pixel per sample, so 2048 shows the whole range)
@@ -263,7 +265,7 @@ public:
 int Usage()
 {
     std::fprintf(stderr, "usage: qrvsim-monitor SERIAL [--instance N] [--seconds S] [--range M] [--gain G] "
-                         "[--png FILE] [--size N] [--acquire RANGE_M,BEARING_DEG]... [--filtered 1]\n");
+                         "[--sea S] [--rain R] [--ftc F] [--png FILE] [--size N] [--acquire RANGE_M,BEARING_DEG]... [--filtered 1]\n");
     return 2;
 }
 
@@ -276,7 +278,7 @@ int main(int argc, char** argv)
     const std::string serial = argv[1];
     uint32_t instance = 0, size = 2048;
     double seconds = 5;
-    long range = -1, gain = -1;
+    long range = -1, gain = -1, sea = -1, rain = -1, ftc = -1;
     std::string png;
     std::vector<std::pair<uint32_t, uint16_t>> acquire;
     bool filtered = false;
@@ -289,6 +291,9 @@ int main(int argc, char** argv)
         else if (a == "--seconds") seconds = std::strtod(v, nullptr);
         else if (a == "--range") range = std::strtol(v, nullptr, 10);
         else if (a == "--gain") gain = std::strtol(v, nullptr, 10);
+        else if (a == "--sea") sea = std::strtol(v, nullptr, 10);
+        else if (a == "--rain") rain = std::strtol(v, nullptr, 10);
+        else if (a == "--ftc") ftc = std::strtol(v, nullptr, 10);
         else if (a == "--png") png = v;
         else if (a == "--size") size = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
         else if (a == "--acquire") {
@@ -336,6 +341,12 @@ int main(int argc, char** argv)
             client.SetRange(static_cast<uint32_t>(range));
         if (gain >= 0)
             client.SetGain(EGainManual, static_cast<uint8_t>(gain));
+        if (sea >= 0)
+            client.SetSeaClutter(EGainManual, static_cast<uint8_t>(sea));
+        if (rain >= 0)
+            client.SetRain(static_cast<uint8_t>(rain));
+        if (ftc >= 0)
+            client.SetFTC(static_cast<uint8_t>(ftc));
         client.SetPower(true);
         monitor.Wait([&] { return monitor.haveMode && (monitor.mode.state == EScannerStandby || monitor.mode.state == EScannerTransmit); }, 60);
         client.SetTransmit(true);

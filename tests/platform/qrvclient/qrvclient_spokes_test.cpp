@@ -159,8 +159,12 @@ TEST_F(Spokes, ShipsShowAtTheirRangeAndBearing)
                 last = i;
             }
         EXPECT_NEAR((first + last) / 2.0, sample, 12);
+        // A strong echo is at full strength across the whole beam (5.2 degrees,
+        // 59 azimuth units) and the hull (up to 19 units each side at 1400 m
+        // for the ship abeam): its first strongest spoke lies within half of
+        // both of the ship's bearing.
         int d = (p.azimuth - azimuth + 4096) % 4096;
-        EXPECT_LE(std::min(d, 4096 - d), 40);
+        EXPECT_LE(std::min(d, 4096 - d), 50);
     }
     const tPeak empty = Strongest(rev, 2048, 200, 500, 800);
     EXPECT_LT(empty.strength, 8) << "nothing astern";
@@ -197,6 +201,41 @@ TEST_F(Spokes, AShipEnteringAnEnabledGuardZoneRaisesAnAlarmThatCanBeCancelled)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(rec.Locked([&] { return rec.alarms.empty(); }));
     c.client.SetGuardZoneEnable(1, false);
+}
+
+TEST_F(Spokes, InstallationAndBlankingMoveOrHideThePicture)
+{
+    ASSERT_TRUE(c.client.SetRange(1852));
+    ASSERT_TRUE(c.client.SetGain(EGainManual, 128));
+    const int north = static_cast<int>(std::lround(1000 / 1852.0 * 1023.0));
+    auto settled = [&](auto done) {
+        EXPECT_TRUE(rec.WaitFor(done));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return OneRevolution(rec);
+    };
+
+    // Zero bearing offset 90 degrees: the ship ahead is drawn on the starboard beam.
+    ASSERT_TRUE(c.client.SetZeroBearingOffset(900));
+    std::vector<Spoke::t9174Spoke> rev =
+        settled([&] { return !rec.position.empty() && rec.position.back().zeroBearingOffset_ddeg == 900; });
+    EXPECT_GE(Strongest(rev, 1024, 40, north - 20, north + 20).strength, 8);
+    EXPECT_LT(Strongest(rev, 0, 30, north - 20, north + 20).strength, 8);
+    ASSERT_TRUE(c.client.SetZeroBearingOffset(0));
+
+    // Zero range offset 100 raw samples (150 m): the ship is drawn 150 m nearer.
+    ASSERT_TRUE(c.client.SetZeroRangeOffset(100));
+    rev = settled([&] { return !rec.pulse.empty() && rec.pulse.back().zeroRangeOffset == 100; });
+    const int nearer = static_cast<int>(std::lround(850 / 1852.0 * 1023.0));
+    EXPECT_GE(Strongest(rev, 0, 40, nearer - 8, nearer + 8).strength, 8);
+    EXPECT_LT(Strongest(rev, 0, 40, north - 4, north + 20).strength, 8);
+    ASSERT_TRUE(c.client.SetZeroRangeOffset(0));
+
+    // A blanked sector across the bow shows nothing at all.
+    ASSERT_TRUE(c.client.SetSectorBlankingSetup(0, true, 3500, 100));
+    rev = settled([&] { return !rec.blanking.empty() && !rec.blanking.back().empty() && rec.blanking.back()[0].enabled; });
+    EXPECT_EQ(Strongest(rev, 0, 50, 8, 1000).strength, 0);
+    EXPECT_GE(Strongest(rev, 1024, 40, 700, 850).strength, 8) << "the ship abeam still shows";
+    ASSERT_TRUE(c.client.SetSectorBlankingSetup(0, false, 3500, 100));
 }
 
 TEST_F(Spokes, DuringReplayTheSpokesComeFromTheRecording)

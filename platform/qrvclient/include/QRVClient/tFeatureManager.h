@@ -46,7 +46,7 @@ struct tFeatureAntennaTypes
 //  levels.maxLevel:            3, 4, 5, 6, 7, 8, 12, 13, 14, 18
 //  levels (maxLevel + mask):   17, 20, 21, 23, 36, 52, 59, 62
 //  byteRange:                  9, 24, 25, 61; 15 with autoMin/autoMax
-//  range16 (min, max):         19 (cm/s), 35 (tenths rpm), 56 and 64 (m)
+//  range16 (min, max):         19 (cm/s), 35 (rpm), 56 and 64 (m)
 //  range32 (min, max):         11 (decimetres), 57
 //  value8 / value16 / value32: 16 (sector count), 58 / 33 / 26 (mm),
 //                              48, 53 (m: the largest minimum and maximum input range)

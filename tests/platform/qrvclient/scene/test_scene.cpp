@@ -482,3 +482,208 @@ TEST(SimScene, DefaultHarbourHasItsParts)
     EXPECT_TRUE(sc.IsLand(0, 12000));
     EXPECT_FALSE(sc.IsLand(0, -12000));
 }
+
+namespace {
+
+// The azimuth span in degrees over which an echo at `range_m` paints at
+// least code 2 (above any noise at default gain), one turn of 4096 spokes.
+double PaintedWidth_deg(const SimScene& sc, const SpokeSettings& s, double range_m)
+{
+    const int i = int(range_m * 1024 / s.range_m);
+    int spokes = 0;
+    for (int a = 0; a < 4096; ++a) {
+        Spoke sp;
+        sc.RenderSpoke(uint16_t(a), 0, s, sp.v);
+        bool on = false;
+        for (int k = i - 3; k <= i + 3; ++k) on |= sp.v[k] >= 2;
+        spokes += on;
+    }
+    return spokes * 360.0 / 4096.0;
+}
+
+// The samples of one spoke that show an echo of at least code 2.
+int Painted(const Spoke& sp, int from = 0, int to = 1024)
+{
+    int n = 0;
+    for (int i = from; i < to; ++i) n += sp.v[i] >= 2;
+    return n;
+}
+
+} // namespace
+
+TEST(SimScene, EchoIsAboutOneBeamWide)
+{
+    // A ship of 90 m at 2.5 nm, seen end on (its own width is a fraction of
+    // a degree), at the default gain.
+    const SimScene sc = Scene({ "target " + At(4630, 60) + " course=60 size=90" });
+    struct Case { const char* radar; double beam; };
+    const Case cases[] = {
+        { "radome", 5.2 },
+        { "radome, sharpened", 5.2 / 1.9 },
+        { "open array", 1.4 },
+    };
+    for (const Case& c : cases) {
+        SpokeSettings s;
+        s.range_m = 5556;
+        s.beamWidth_deg = c.beam;
+        const double width = PaintedWidth_deg(sc, s, 4630);
+        EXPECT_GE(width, 0.8 * c.beam) << c.radar;
+        EXPECT_LE(width, 1.35 * c.beam + 0.3) << c.radar;
+    }
+}
+
+TEST(SimScene, EchoIsAsLongAsTheHullAndThePulse)
+{
+    struct Case { int size; double pulse_m; int stretch; double length_m; };
+    const Case cases[] = {
+        { 100, 12, 0, 112 },
+        { 100, 60, 0, 160 },
+        { 20, 12, 0, 32 },
+        { 20, 12, 2, 62 },   // target stretch: 15 m a level on the far side
+    };
+    for (const Case& c : cases) {
+        // Dead ahead, steaming away: the whole hull lies along the line of sight.
+        const SimScene sc = Scene({ "target x=0 y=1000 course=0 size=" + std::to_string(c.size) });
+        SpokeSettings s = Quiet(1852);
+        s.pulseLength_m = c.pulse_m;
+        s.targetStretch = uint8_t(c.stretch);
+        const double cell = 1852 / 1024.0;
+        const int painted = Render(sc, 0, s).NonZero();
+        EXPECT_NEAR(painted * cell, c.length_m + cell, 2.5 * cell) << c.size << " m, pulse " << c.pulse_m;
+    }
+}
+
+TEST(SimScene, LandShowsItsFacingSlopesAndHidesWhatLiesInRadarShadow)
+{
+    // A wide coast 1500 m north: hills behind the shore.
+    const SimScene sc = Scene({ "land points=-6000,1500;6000,1500;6000,9000;-6000,9000" });
+    SpokeSettings s = Quiet(5556);
+    const double cell = 5556 / 1024.0;
+    long low = 0, high = 0, waterline = 0, body = 0, samples = 0;
+    const long spokes = 161;
+    for (double a = -40; a <= 40; a += 0.5) {
+        // The shore along this ray, and the three kilometres behind it.
+        const double slant = 1.0 / std::cos(a * kPi / 180);
+        const int shore = int(1500 * slant / cell), inland = std::min(1023, int(4500 * slant / cell));
+        samples += inland - shore - 3;
+        s.antennaHeight_m = 15;
+        const Spoke sp = Render(sc, a, s);
+        low += Painted(sp, shore, inland);
+        waterline += sp.Sum(shore, shore + 3);
+        body += sp.Sum(shore + 3, inland);
+        s.antennaHeight_m = 400;   // from high above, nothing hides behind a ridge
+        high += Painted(Render(sc, a, s), shore, inland);
+    }
+    // The shore facing the radar is the brightest part of the coast.
+    EXPECT_GT(waterline / (3.0 * spokes), 1.5 * body / double(samples));
+    // Behind the ridges a low antenna sees nothing, a high one a good deal.
+    EXPECT_LT(low, samples * 3 / 4);
+    EXPECT_GT(high, low + low / 5);
+}
+
+TEST(SimScene, SideLobesShowUnlessSuppressed)
+{
+    // A large ship close by: the strongest echo there is at sea.
+    const SimScene sc = Scene({ "target x=0 y=400 course=0 size=200" });
+    SpokeSettings s;
+    s.range_m = 1852;
+    s.beamWidth_deg = 2.0;
+    auto offAxis = [&](uint8_t suppression) {
+        s.sideLobe = suppression;
+        int n = 0;
+        for (double a = 8; a <= 14; a += 0.25) n += Painted(Render(sc, a, s)) + Painted(Render(sc, -a, s));
+        return n;
+    };
+    EXPECT_GT(offAxis(0), 10);
+    EXPECT_EQ(offAxis(255), 0);
+    s.sideLobeAuto = true;
+    EXPECT_EQ(offAxis(0), 0);
+}
+
+TEST(SimScene, ReceiverControlsChangeWhatShows)
+{
+    // A weak ship in the open, and receiver noise at high gain.
+    const SimScene sc = Scene({ "target x=0 y=1200 size=15" });
+    const int at = int(1200 * 1024 / 1852.0);
+    SpokeSettings base;
+    base.range_m = 1852;
+    base.gain = 200;
+    auto noise = [&](const SpokeSettings& s) {
+        int n = 0;
+        for (double a = 100; a < 260; a += 2) n += Render(sc, a, s).NonZero();
+        return n;
+    };
+    auto echo = [&](const SpokeSettings& s) { return int(Render(sc, 0, s).v[at]); };
+    const int noise0 = noise(base), echo0 = echo(base);
+    struct Case { const char* what; SpokeSettings s; bool lessNoise; int echoChange; };
+    std::vector<Case> cases;
+    { SpokeSettings s = base; s.noiseRejection = 3; cases.push_back({ "noise rejection", s, true, -2 }); }
+    { SpokeSettings s = base; s.minSNR_dB = 9; cases.push_back({ "minimum SNR", s, true, -2 }); }
+    { SpokeSettings s = base; s.rangeTrim_dB = 9; cases.push_back({ "range STC trim", s, true, -3 }); }
+    { SpokeSettings s = base; s.targetBoost = 2; cases.push_back({ "target boost", s, false, 3 }); }
+    { SpokeSettings s = base; s.tuneLoss_dB = 9; cases.push_back({ "mistuned", s, false, -3 }); }
+    for (const Case& c : cases) {
+        const int n = noise(c.s), e = echo(c.s);
+        if (c.lessNoise) EXPECT_LT(n, noise0 / 2) << c.what;
+        else EXPECT_NEAR(n, noise0, noise0 / 5 + 5) << c.what;
+        if (c.echoChange > 0) EXPECT_GE(e, std::min(15, echo0 + c.echoChange)) << c.what;
+        else EXPECT_LE(e, echo0 + c.echoChange + 1) << c.what;
+    }
+}
+
+TEST(SimScene, SeaCurveFollowsItsTrimRateAndCurveType)
+{
+    const SimScene sc = Scene({ "clutter sea=4" });
+    SpokeSettings s;
+    s.range_m = 3704;
+    s.sea = 100;
+    const long plain = TurnSum(sc, s, 50, 900);
+    SpokeSettings t = s;
+    t.seaTrim_dB = 10;
+    EXPECT_LT(TurnSum(sc, t, 50, 900), plain / 2) << "more sea curve";
+    t = s;
+    t.stcCurve = 2;
+    EXPECT_LT(TurnSum(sc, t, 300, 900), TurnSum(sc, s, 300, 900)) << "a rough-sea curve reaches further";
+    t = s;
+    t.antiClutter = true;
+    EXPECT_LT(TurnSum(sc, t, 50, 900), plain) << "anti-clutter";
+    // A steeper near-range STC takes clutter next to own ship and leaves 1 nm alone.
+    const SimScene ship = Scene({ "target x=0 y=1852 size=40" });
+    SpokeSettings q = Quiet(3704);
+    const Spoke before = Render(ship, 0, q);
+    q.rangeRate_dBpd = 60;
+    const Spoke after = Render(ship, 0, q);
+    EXPECT_EQ(after.Sum(500, 530), before.Sum(500, 530));
+}
+
+TEST(SimScene, ZeroRangeOffsetDrawsEchoesNearer)
+{
+    const SimScene sc = Scene({ "target x=0 y=1000 size=40" });
+    SpokeSettings s = Quiet(1852);
+    const Spoke plain = Render(sc, 0, s);
+    s.zeroRange_m = 150;
+    const Spoke shifted = Render(sc, 0, s);
+    const int cells = int(std::lround(150 / (1852 / 1024.0)));
+    for (int i = 0; i + cells < 1024; ++i)
+        ASSERT_EQ(shifted.v[i], plain.v[i + cells]) << i;
+}
+
+TEST(SimScene, RainIsSmearedInRange)
+{
+    const SimScene sc = Scene({ "rain " + At(3000, 0) + " radius=1000 intensity=0.8" });
+    SpokeSettings s;
+    s.range_m = 5556;
+    const double cell = 5556 / 1024.0;
+    long steps = 0, painted = 0;
+    for (double a = -5; a <= 5; a += 1) {
+        const Spoke sp = Render(sc, a, s);
+        for (int i = int(2500 / cell); i < int(3500 / cell); ++i) {
+            steps += std::abs(int(sp.v[i + 1]) - int(sp.v[i]));
+            painted += sp.v[i] != 0;
+        }
+    }
+    EXPECT_GT(painted, 1500);
+    // Neighbouring samples differ by well under a code step on average:
+    // a soft echo, not independent speckle.
+    EXPECT_LT(double(steps) / painted, 0.6);
+}

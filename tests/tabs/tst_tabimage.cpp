@@ -1,0 +1,210 @@
+// The image tab driven through its widgets against a simulated Doppler radar.
+#include "tabs/tTabImage.h"
+#include "ui_GUIDemo.h"
+#include "TabTestSupport.h"
+
+#include <QRVClient/QRVClient.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+
+using namespace Vesmar::RadarSDK;
+
+class tst_TabImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstReportsMoveTheControlsSilently();
+    void featuresEnableAndRangeTheControls();
+    void controlChangeSendsOneRequest_data();
+    void controlChangeSendsOneRequest();
+    void laterReportMovesOnlyTheDisplays();
+    void reconnectionMovesTheControlsAgain();
+    void useModeNames_data();
+    void useModeNames();
+    void pulseControlsByScannerType_data();
+    void pulseControlsByScannerType();
+
+private:
+    ConnectedStation* m_station = nullptr;
+};
+
+void tst_TabImage::initTestCase()
+{
+    // Noise rejection limited to one level, local IR restricted.
+    m_station = new ConnectedStation("radar serial=SIMR-0001 model=V6D streams=1 warmup=0 mode=standby "
+                                     "feature=4:3:1,12:1\n"
+                                     "discovery delay=0.05\n");
+    QVERIFY(m_station->connect());
+    Ui::GUIDemo* f = m_station->form();
+    QTRY_COMPARE_WITH_TIMEOUT(f->editLEDs->text(), QStringLiteral("2"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editDopplerThreshold->text(), QStringLiteral("2.00"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGain->text(), QStringLiteral("128"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->comboUseMode->count(), 8, 5000);
+    // Features come in number order: this one is the last the tab reads.
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinDopplerThreshold->maximum(), 15.0, 5000);
+    m_station->shoot(f->tabImage, QStringLiteral("w11-image"));
+}
+
+void tst_TabImage::cleanupTestCase()
+{
+    delete m_station;
+}
+
+void tst_TabImage::firstReportsMoveTheControlsSilently()
+{
+    Ui::GUIDemo* f = m_station->form();
+    QVERIFY(f->tabImage->isEnabled());
+    QCOMPARE(f->spinGain->value(), 128);
+    QCOMPARE(f->sliderGain->value(), 128);
+    QCOMPARE(f->comboGain->currentIndex(), 1);
+    QCOMPARE(f->spinIRLevel->value(), 1);
+    QCOMPARE(f->spinTargetBoost->value(), 1);
+    QCOMPARE(f->spinSideLobe->value(), 64);
+    QCOMPARE(f->comboSideLobe->currentIndex(), 1);
+    QCOMPARE(f->comboSTCCurveType->currentIndex(), 1);
+    QCOMPARE(f->spinDopplerThreshold->value(), 2.0);
+    QCOMPARE(f->spinLEDs->value(), 2);
+    QCOMPARE(f->checkAutoTune->isChecked(), true);
+    QCOMPARE(f->editUseMode->text(), QStringLiteral("Manual"));
+    QCOMPARE(f->editSTCCurveType->text(), QStringLiteral("Moderate"));
+    // Only the connection's own query reached the radar.
+    QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("QueryAll()")});
+}
+
+void tst_TabImage::featuresEnableAndRangeTheControls()
+{
+    Ui::GUIDemo* f = m_station->form();
+    // The Doppler radar's use modes: bits 0-5, 8 and 10.
+    QStringList modes;
+    for (int i = 0; i < f->comboUseMode->count(); ++i)
+        modes << f->comboUseMode->itemText(i);
+    QCOMPARE(modes, (QStringList{"Manual", "Harbour", "Offshore", "Buoy", "Weather", "Bird", "Doppler", "Bird+"}));
+    QCOMPARE(f->comboUseMode->itemData(6).toInt(), 8);
+    QVERIFY(f->comboUseMode->isEnabled());
+
+    QCOMPARE(f->spinNoiseReject->maximum(), 1);
+    QCOMPARE(f->sliderNoiseReject->maximum(), 1);
+    QVERIFY(f->spinNoiseReject->isEnabled());
+    QVERIFY(!f->spinLocalIR->isEnabled());
+    QVERIFY(!f->sliderLocalIR->isEnabled());
+    QCOMPARE(f->spinTargetBoost->maximum(), 2);
+    QCOMPARE(f->spinFastScan->maximum(), 3);
+    QCOMPARE(f->spinDopplerThreshold->minimum(), 0.5);
+    QCOMPARE(f->spinDopplerThreshold->maximum(), 15.0);
+    QVERIFY(f->comboDopplerMode->isEnabled());
+    QVERIFY(f->checkSeaFlags->isEnabled());
+    // An open array tunes itself, but its scanner type keeps the pulse group.
+    QVERIFY(f->spinCoarseTune->isEnabled());
+}
+
+void tst_TabImage::controlChangeSendsOneRequest_data()
+{
+    addRequestColumns();
+
+    // The rows run in order on one radar: a mode-and-level request reads the
+    // partner control the earlier rows left behind.
+    QTest::newRow("gain level") << "spinGain" << 100.0 << "SetGain(1,100)" << "editGain" << "100";
+    QTest::newRow("gain mode") << "comboGain" << 0.0 << "SetGain(0,100)" << "editGain" << "100";
+    QTest::newRow("rain") << "spinRain" << 40.0 << "SetRain(40)" << "editRain" << "40";
+    QTest::newRow("ftc") << "spinFTC" << 30.0 << "SetFTC(30)" << "editFTC" << "30";
+    QTest::newRow("legacy sea") << "spinSeaClutter" << 60.0 << "SetSeaClutter(0,60)" << "editSeaClutter" << "60";
+    QTest::newRow("sea combined") << "spinSea" << 70.0 << "SetSeaClutter(0,70,0,7)" << "editSea" << "70";
+    QTest::newRow("sea flags") << "checkSeaFlags" << 0.0 << "" << "" << "";
+    QTest::newRow("sea auto offset alone") << "spinSeaAuto" << -20.0 << "SetSeaClutter(0,70,-20,4)" << "editSeaAuto" << "-20";
+    QTest::newRow("sea level alone") << "spinSea" << 90.0 << "SetSeaClutter(0,90,-20,2)" << "editSea" << "90";
+    QTest::newRow("side lobe") << "spinSideLobe" << 90.0 << "SetSideLobe(1,90)" << "editSideLobe" << "90";
+    QTest::newRow("interference") << "spinIRLevel" << 2.0 << "SetInterferenceReject(2)" << "editIRLevel" << "2";
+    QTest::newRow("noise") << "spinNoiseReject" << 1.0 << "SetNoiseReject(1)" << "editNoiseReject" << "1";
+    QTest::newRow("beam sharpening") << "spinBeamSharpening" << 3.0 << "SetBeamSharpening(3)" << "editBeamSharpening" << "3";
+    QTest::newRow("boost") << "spinTargetBoost" << 2.0 << "SetTargetBoost(2)" << "editTargetBoost" << "2";
+    QTest::newRow("stretch level") << "spinTargetStretch" << 2.0 << "SetTargetStretch(2)" << "editTargetStretch" << "2";
+    QTest::newRow("stretch legacy") << "checkTargetStretch" << 0.0 << "SetTargetStretch(0)" << "editTargetStretch" << "0";
+    QTest::newRow("stc curve") << "comboSTCCurveType" << 2.0 << "SetSTCCurveType(2)" << "editSTCCurveType" << "Rough";
+    QTest::newRow("anti clutter") << "checkAntiClutter" << 0.0 << "SetAntiClutterMode(1)" << "editAntiClutter" << "1";
+    QTest::newRow("fast scan") << "spinFastScan" << 2.0 << "SetFastScanMode(2)" << "editFastScan" << "2";
+    QTest::newRow("rpm") << "spinRPM" << 30.0 << "SetScannerRPM(30)" << "" << "";
+    QTest::newRow("doppler mode") << "comboDopplerMode" << 2.0 << "SetDopplerMode(2)" << "editDopplerMode" << "Approach";
+    QTest::newRow("doppler threshold") << "spinDopplerThreshold" << 3.25 << "SetDopplerThreshold_cmps(325)"
+                                       << "editDopplerThreshold" << "3.25";
+    QTest::newRow("leds") << "spinLEDs" << 1.0 << "SetLEDsLevel(1)" << "editLEDs" << "1";
+    QTest::newRow("use mode") << "comboUseMode" << 6.0 << "SetUseMode(8)" << "editUseMode" << "Doppler";
+    QTest::newRow("query") << "pushQuerySetup" << 0.0 << "QuerySetup()" << "" << "";
+}
+
+void tst_TabImage::controlChangeSendsOneRequest()
+{
+    VERIFY_ONE_REQUEST_ROW(*m_station, m_station->form()->tabImage);
+}
+
+void tst_TabImage::laterReportMovesOnlyTheDisplays()
+{
+    Ui::GUIDemo* f = m_station->form();
+    const int gain = f->spinGain->value();
+    tImageClient other;
+    QCOMPARE(int(other.Connect("SIMR-0001", 0)), int(EOK));
+    m_station->log().take();
+    other.SetGain(EGainAuto, 33);
+    other.SetSideLobe(EGainManual, 12);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGain->text(), QStringLiteral("33"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editSideLobe->text(), QStringLiteral("12"), 3000);
+    QCOMPARE(f->spinGain->value(), gain);
+    QCOMPARE(f->spinSideLobe->value(), 90);
+    // The modes follow every report.
+    QCOMPARE(f->comboGain->currentIndex(), 1);
+    QCOMPARE(f->comboSideLobe->currentIndex(), 0);
+    QCOMPARE(m_station->log().take(), (QStringList{"SetGain(1,33)", "SetSideLobe(0,12)"}));
+    other.Disconnect();
+}
+
+void tst_TabImage::reconnectionMovesTheControlsAgain()
+{
+    Ui::GUIDemo* f = m_station->form();
+    m_station->disconnect();
+    QVERIFY(!f->tabImage->isEnabled());
+    QVERIFY(m_station->connect());
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinGain->value(), 33, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinSideLobe->value(), 12, 5000);
+    QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("QueryAll()")});
+}
+
+void tst_TabImage::useModeNames_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    const char* names[] = {"Manual", "Harbour", "Offshore", "Buoy", "Weather", "Bird",
+                           "Netfinder", "SaRT", "Doppler", "RTE", "Bird+"};
+    for (int i = 0; i <= 10; ++i)
+        QTest::addRow("%d", i) << i << QString::fromLatin1(names[i]);
+    QTest::newRow("11") << 11 << "Unknown (0x0b)";
+    QTest::newRow("12") << 12 << "Unknown (0x0c)";
+    QTest::newRow("255") << 255 << "Unknown (0xff)";
+}
+
+void tst_TabImage::useModeNames()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QCOMPARE(tTabImage::UseModeName(uint8_t(code)), name);
+}
+
+void tst_TabImage::pulseControlsByScannerType_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<bool>("enabled");
+    for (uint t = 0; t <= 21; ++t)
+        QTest::addRow("%u", t) << t << (t <= 7 || t == 15);
+}
+
+void tst_TabImage::pulseControlsByScannerType()
+{
+    QFETCH(uint, type);
+    QFETCH(bool, enabled);
+    QCOMPARE(tTabImage::PulseControlsFor(type), enabled);
+}
+
+QTEST_MAIN(tst_TabImage)
+#include "tst_tabimage.moc"
