@@ -13,3 +13,7 @@ if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$args" ]; 
   echo "$args" > "$stamp"
 fi
 cmake --build "$dir" -j "$jobs"
+# Qt's form compiler rewrites a form's header during the build, after Ninja has
+# decided what is out of date: a second pass compiles what includes it (and
+# costs nothing when no form changed).
+cmake --build "$dir" -j "$jobs"
