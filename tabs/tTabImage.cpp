@@ -1,4 +1,5 @@
 #include "tabs/tTabImage.h"
+#include "tabs/UseModeName.h"
 
 #include "fieldwidgets/ConnectByName.h"
 #include "fieldwidgets/SilentSetters.h"
@@ -38,15 +39,6 @@ tTabImage::tTabImage(Ui::GUIDemo* form, QObject* parent, QWidget* page) : tTabBa
 tTabImage::~tTabImage()
 {
     ConnectByName(false, this, m_page);
-}
-
-QString tTabImage::UseModeName(uint8_t code)
-{
-    static const char* const kNames[] = {"Manual", "Harbour", "Offshore", "Buoy",    "Weather", "Bird",
-                                         "Netfinder", "SaRT", "Doppler", "RTE", "Bird+"};
-    if (code < sizeof(kNames) / sizeof(kNames[0]))
-        return QString::fromLatin1(kNames[code]);
-    return QStringLiteral("Unknown (0x%1)").arg(unsigned(code), 2, 16, QLatin1Char('0'));
 }
 
 bool tTabImage::PulseControlsFor(uint32_t scannerType)

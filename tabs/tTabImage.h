@@ -24,8 +24,6 @@ public:
     void UpdateLedConfiguration(uint8_t level);
     void UpdateFeature(Vesmar::RadarSDK::eFeature feature);
 
-    // "Manual", "Harbour", ... or "Unknown (0x0c)".
-    static QString UseModeName(uint8_t code);
     // Whether the tuning controls apply to a scanner of this type.
     static bool PulseControlsFor(uint32_t scannerType);
 

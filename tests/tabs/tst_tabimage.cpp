@@ -1,5 +1,6 @@
 // The image tab driven through its widgets against a simulated Doppler radar.
 #include "tabs/tTabImage.h"
+#include "tabs/UseModeName.h"
 #include "ui_GUIDemo.h"
 #include "TabTestSupport.h"
 
@@ -188,7 +189,7 @@ void tst_TabImage::useModeNames()
 {
     QFETCH(int, code);
     QFETCH(QString, name);
-    QCOMPARE(tTabImage::UseModeName(uint8_t(code)), name);
+    QCOMPARE(UseModeName(uint8_t(code)), name);
 }
 
 void tst_TabImage::pulseControlsByScannerType_data()
