@@ -44,6 +44,26 @@ private:
     qint64 m_offset = 0;
 };
 
+// Pictures of the pages for a person to look at: saved only when the
+// environment names a directory (STATION_SHOTS_DIR), never compared.
+inline void saveShot(QWidget* window, QTabWidget* tabs, QWidget* page, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("STATION_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    if (tabs && page)
+        tabs->setCurrentWidget(page);
+    // As an operator looks at it: the main window enlarged on a 1600 x 1000 screen.
+    if (qEnvironmentVariableIsSet("STATION_SHOTS_LARGE"))
+        window->resize(1580, 960);
+    // Laid out as on screen.
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return;
+    QTest::qWait(50);
+    window->grab().save(QDir(dir).filePath(name));
+}
+
 // Writes the scenario, builds the window and connects it to the first radar.
 class ConnectedStation
 {
@@ -73,20 +93,8 @@ public:
     RequestLog& log() { return m_log; }
     const TestDataRoot& root() const { return m_root; }
 
-    // The page as an operator sees it, saved where STATION_SHOTS names a
-    // directory (nothing happens otherwise).
-    void shoot(QWidget* page, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("STATION_SHOTS");
-        if (dir.isEmpty())
-            return;
-        m_window->showNormal();
-        m_window->resize(1500, 950);
-        form()->tabs->setCurrentWidget(page);
-        QTest::qWait(200);
-        QDir().mkpath(dir);
-        m_window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    // The page as an operator sees it (see saveShot).
+    void shoot(QWidget* page, const QString& name) { saveShot(m_window, form()->tabs, page, name + QStringLiteral(".png")); }
 
 private:
     TestDataRoot m_root;
@@ -170,24 +178,4 @@ inline QString connectEntry(GUIDemo& window, int entries, int index)
         return QStringLiteral("radar list incomplete");
     list->setCurrentIndex(index);
     return answerMessageBox([&] { window.Form()->pushMultiRadarConnect->click(); }).value(0);
-}
-
-// Pictures of the pages for a person to look at: saved only when the
-// environment names a directory (STATION_SHOTS_DIR), never compared.
-inline void saveShot(QWidget* window, QTabWidget* tabs, QWidget* page, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("STATION_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    if (tabs && page)
-        tabs->setCurrentWidget(page);
-    // As an operator looks at it: the main window enlarged on a 1600 x 1000 screen.
-    if (qEnvironmentVariableIsSet("STATION_SHOTS_LARGE"))
-        window->resize(1580, 960);
-    // Laid out as on screen.
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        return;
-    QTest::qWait(50);
-    window->grab().save(QDir(dir).filePath(name));
 }

@@ -35,7 +35,7 @@ void tst_TabAdvanced::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(f->editVideoAperture->text(), QStringLiteral("25.000"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->editPotsTuneIndicator->text(), QStringLiteral("32"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(f->groupSettingsPots->isEnabled(), 5000);
-    m_station->shoot(f->tabAdvanced, QStringLiteral("w11-advanced"));
+    m_station->shoot(f->tabAdvanced, QStringLiteral("advanced"));
 }
 
 void tst_TabAdvanced::cleanupTestCase()

@@ -135,7 +135,7 @@ void tst_TabErrors::raisedErrorsAreListedAndCleared()
     find<QPushButton>("pushRaiseNSet")->click();
     QTRY_COMPARE_WITH_TIMEOUT(codesShown(), (QStringList{"0x0001001A", "0x00010008"}), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_reports.RadarErrors().size(), std::size_t(2), 5000);
-    saveShot(m_window, m_window->Form()->tabs, m_window->Form()->tabErrors, "w12-errors.png");
+    saveShot(m_window, m_window->Form()->tabs, m_window->Form()->tabErrors, "errors.png");
 
     // Recreate reports every active error again.
     m_reports.Clear();

@@ -170,7 +170,7 @@ void tst_TabFeatures::simulatedRadarFillsTheRows()
     QCOMPARE(edit("editFeaturesTuneCoarse"), QStringLiteral("NOT supported")); // solid state: no tuning
     QCOMPARE(box("chckFeaturesDopplerMode"), Qt::Checked);
     QCOMPARE(box("chckFeaturesTuneCoarse"), Qt::Unchecked);
-    saveShot(&window, form->tabs, page, "w12-features.png");
+    saveShot(&window, form->tabs, page, "features.png");
     form->pushMultiRadarConnect->click();
     QVERIFY(!page->isEnabled());
     // Disconnection keeps what was shown.

@@ -48,7 +48,7 @@ void tst_TabGuardZone::initTestCase()
 
 void tst_TabGuardZone::cleanupTestCase()
 {
-    m_station->shoot(m_station->form()->tabGuardZone, QStringLiteral("w11-guardzones"));
+    m_station->shoot(m_station->form()->tabGuardZone, QStringLiteral("guardzones"));
     delete m_station;
 }
 
@@ -83,7 +83,7 @@ void tst_TabGuardZone::shipEnteringAZoneRaisesItsAlarm()
     QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Active"), 10000);
     QCOMPARE(f->editGuard2Type->text(), QStringLiteral("Entry"));
     QCOMPARE(overlay(1).enabled, uint8_t(1));
-    m_station->shoot(f->tabGuardZone, QStringLiteral("w11-guardzone-alarm"));
+    m_station->shoot(f->tabGuardZone, QStringLiteral("guardzone-alarm"));
 
     f->pushGuard2Cancel->click();
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("SetGuardZoneAlarmCancel(1,0)")});

@@ -47,7 +47,7 @@ void tst_TabImage::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(f->comboUseMode->count(), 8, 5000);
     // Features come in number order: this one is the last the tab reads.
     QTRY_COMPARE_WITH_TIMEOUT(f->spinDopplerThreshold->maximum(), 15.0, 5000);
-    m_station->shoot(f->tabImage, QStringLiteral("w11-image"));
+    m_station->shoot(f->tabImage, QStringLiteral("image"));
 }
 
 void tst_TabImage::cleanupTestCase()

@@ -36,7 +36,7 @@ void tst_TabInstallation::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(f->comboAntennaType->count(), 3, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->spinHSCraftRPM->maximum(), 60.0, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->editHSCraftRPM->text(), QStringLiteral("0.0"), 5000);
-    m_station->shoot(f->tabInstallation, QStringLiteral("w11-installation"));
+    m_station->shoot(f->tabInstallation, QStringLiteral("installation"));
 }
 
 void tst_TabInstallation::cleanupTestCase()

@@ -68,7 +68,7 @@ void tst_TabPerfMonitor::followsTheRadar()
     QCOMPARE(persist->currentIndex(), 2);
     QCOMPARE(noiseRange->value(), 30);
     other.Disconnect();
-    saveShot(&window, form->tabs, page, "w12-perfmonitor.png");
+    saveShot(&window, form->tabs, page, "perfmonitor.png");
     form->pushMultiRadarConnect->click();
     QVERIFY(!page->isEnabled());
 

@@ -89,7 +89,7 @@ void tst_TabSectorBlanking::controlChangeSendsOneRequest()
         QCOMPARE(overlay(2).startAngle, uint16_t(350));
         QCOMPARE(overlay(2).endAngle, uint16_t(30));
         QCOMPARE(overlay(2).rangeEnd, 100000000u);
-        m_station->shoot(m_station->form()->tabSectorBlanking, QStringLiteral("w11-sectorblanking"));
+        m_station->shoot(m_station->form()->tabSectorBlanking, QStringLiteral("sectorblanking"));
     }
 }
 

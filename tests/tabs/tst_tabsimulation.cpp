@@ -155,7 +155,7 @@ void tst_TabSimulation::replayButtonsDriveTheRadar()
     auto percent = [&label] { return label("labelReplayProgress").section(' ', 0, 0).toDouble(); };
     QVERIFY(label("labelReplayProgress").endsWith(" %"));
     QTRY_VERIFY_WITH_TIMEOUT(percent() > 0.5, 5000);
-    saveShot(&window, form->tabs, page, "w12-replay-running.png");
+    saveShot(&window, form->tabs, page, "replay-running.png");
 
     push("pushReplayPause");
     QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorPaused"), 5000);

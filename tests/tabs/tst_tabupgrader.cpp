@@ -220,7 +220,7 @@ void tst_TabUpgrader::badPackageEndsInError()
     QCOMPARE(m_stages, (QStringList{"Uploading", "Error"}));
     QVERIFY(timerRunning()); // an error leaves the clock going
     if (QTest::currentDataTag() == QByteArray("wrong model"))
-        saveShot(m_window, nullptr, nullptr, "w12-upgrade-error.png");
+        saveShot(m_window, nullptr, nullptr, "upgrade-error.png");
 
     // The radar never went down and still answers.
     QTest::qWait(500);
@@ -314,7 +314,7 @@ void tst_TabUpgrader::mainWindowUpgradesTheConnectedRadar()
     // After its restart the radar reports the new software to the scanner panel.
     QTRY_VERIFY_WITH_TIMEOUT(form->labelVesRadarSWVersion->text().startsWith("4.7.400"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(form->editScannerState->text(), QStringLiteral("Standby"), 5000);
-    saveShot(&window, form->tabs, page, "w12-upgrade-finished.png");
+    saveShot(&window, form->tabs, page, "upgrade-finished.png");
 
     form->pushMultiRadarConnect->click();
     QVERIFY(!page->isEnabled());

@@ -93,13 +93,13 @@ QString tst_TrackingPages::FilteredCell(int column) const
 
 void tst_TrackingPages::Shot(QWidget* page, const char* name)
 {
-    const QString dir = qEnvironmentVariable("STATION_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("STATION_SHOTS_DIR");
     if (dir.isEmpty())
         return;
     m_window->Form()->tabs->setCurrentWidget(page);
     m_window->show();
     QTest::qWait(200);
-    m_window->grab().save(dir + QStringLiteral("/w13-") + QString::fromLatin1(name) + QStringLiteral(".png"));
+    m_window->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
 void tst_TrackingPages::connectEnablesThePages()
