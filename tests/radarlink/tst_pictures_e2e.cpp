@@ -122,10 +122,12 @@ void tst_PicturesE2E::acquireAtAShipOnThePPI()
 
 void tst_PicturesE2E::guardZoneShadesItsSector()
 {
-    // Guard zone 1 across the bow, 300 m to 600 m, as its page enters it.
+    // Guard zone 1 across the bow, 300 m to 600 m, set on the radar: its report
+    // reaches the guard-zone page, which enters it in the overlay table.
     m_window->ImageClient()->SetGuardZoneSetup(0, 300, 600, 0, 40);
     m_window->ImageClient()->SetGuardZoneEnable(0, true);
-    SetGuardZoneOverlay(m_window->ZoneOverlays(), 0, true, 300, 600, 0, 40);
+    const tZoneOverlay& overlay = m_window->ZoneOverlays()[0];
+    QTRY_VERIFY_WITH_TIMEOUT(overlay.enabled && overlay.rangeStart == 300 && overlay.rangeEnd == 600, 5000);
     tQCustomFrame* ppi = m_window->TabPPI()->Frame();
     auto pixelAt = [ppi](const QImage& shot, double metres, double degrees) {
         int x = 0;
