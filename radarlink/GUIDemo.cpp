@@ -227,19 +227,15 @@ void GUIDemo::UpdateMode(const tMode* mode)
     m_ModeReported = true;
     // The first report after a connection goes on even when it equals the
     // zeroed copy: a radar that is off must read "off", not stay unknown.
-    if (KeepIfChanged(m_Mode, *mode) || m_ForceMode) {
-        m_ForceMode = false;
+    if (KeepIfChangedOrForced(m_Mode, *mode, m_ForceMode))
         emit UpdateMode_signal();
-    }
 }
 
 void GUIDemo::UpdateSetup(const tSetup* setup)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_Setup, *setup) || m_ForceSetup) {
-        m_ForceSetup = false;
+    if (KeepIfChangedOrForced(m_Setup, *setup, m_ForceSetup))
         emit UpdateSetup_signal();
-    }
 }
 
 void GUIDemo::UpdateSetupExtended(const tSetupExtended* setup, int32_t level)
@@ -295,10 +291,8 @@ void GUIDemo::UpdateActiveErrors(uint8_t count, const uint32_t* errorTypes)
 void GUIDemo::UpdateAdvancedState(const tAdvancedState* state)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_AdvancedState, *state) || m_ForceAdvancedState) {
-        m_ForceAdvancedState = false;
+    if (KeepIfChangedOrForced(m_AdvancedState, *state, m_ForceAdvancedState))
         emit UpdateAdvancedState_signal();
-    }
 }
 
 void GUIDemo::UpdateReplayList(uint32_t count, const tReplayListEntry* entries)
@@ -327,7 +321,7 @@ void GUIDemo::UpdateReplayStatus(const tReplayStatus* status)
 void GUIDemo::UpdatePerformanceMonitorState(const tPerformanceMonitorState* state)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_PerformanceMonitorState, *state))
+    if (KeepIfChangedOrForced(m_PerformanceMonitorState, *state, m_ForcePerformanceMonitor))
         emit UpdatePerformanceMonitorState_signal();
 }
 
@@ -417,19 +411,15 @@ void GUIDemo::UpdateInstall(const tTTStateInstall* install)
 void GUIDemo::UpdateAlarmSetup(const tTTAlarmSetup* setup)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_AlarmSetup, *setup) || m_ForceAlarmSetup) {
-        m_ForceAlarmSetup = false;
+    if (KeepIfChangedOrForced(m_AlarmSetup, *setup, m_ForceAlarmSetup))
         emit UpdateTargetAlarmSetup_signal();
-    }
 }
 
 void GUIDemo::UpdateTargetProperties(const tTTTargetProperties* properties)
 {
     QMutexLocker locker(&m_ReportLock);
-    if (KeepIfChanged(m_TargetProperties, *properties) || m_ForceTargetProperties) {
-        m_ForceTargetProperties = false;
+    if (KeepIfChangedOrForced(m_TargetProperties, *properties, m_ForceTargetProperties))
         emit UpdateTargetProperties_signal();
-    }
 }
 
 void GUIDemo::UpdateAlarmState(const tTTAlarmState*)
@@ -808,6 +798,7 @@ void GUIDemo::Connect()
         m_ForceSetup = true;
         m_ForceAdvancedState = true;
         m_ForceAntenna = m_ForcePosition = m_ForcePulse = m_ForceHSCraft = m_ForceLed = true;
+        m_ForcePerformanceMonitor = true;
     }
     const int32_t imageResult = m_ImageClient->Connect(serialUtf8.constData(), instance);
 

@@ -232,6 +232,9 @@ private:
     bool m_ForcePulse = false;
     bool m_ForceHSCraft = false;
     bool m_ForceLed = false;
+    // Likewise the performance monitor: a radar without one reports zeros,
+    // which must replace the previous radar's values on its page.
+    bool m_ForcePerformanceMonitor = false;
 
     Vesmar::RadarSDK::tTargetTrackingClient* m_TrackingClient = nullptr;
     Vesmar::RadarSDK::tTTAlarmSetup m_AlarmSetup{};

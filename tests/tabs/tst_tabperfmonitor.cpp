@@ -72,8 +72,11 @@ void tst_TabPerfMonitor::followsTheRadar()
     form->pushMultiRadarConnect->click();
     QVERIFY(!page->isEnabled());
 
-    // A radar without a performance monitor: nothing to set.
+    // A radar without a performance monitor: nothing to set, and its zeros,
+    // not the previous radar's values, on the displays.
     QCOMPARE(connectEntry(window, 2, 1), QStringLiteral("<none>"));
+    QTRY_COMPARE_WITH_TIMEOUT(edit("editPMNoiseRange"), QStringLiteral("0"), 5000);
+    QCOMPARE(edit("editPMPersist"), QStringLiteral("0"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QLabel*>("labelPMMode")->isEnabled(), 5000);
     QVERIFY(page->findChild<QComboBox*>("comboPMMode")->testAttribute(Qt::WA_ForceDisabled));
     QVERIFY(noiseRange->testAttribute(Qt::WA_ForceDisabled));

@@ -121,7 +121,9 @@ void tSimRadar::SetDefaults(tRadarState& s, bool keepInstallation) const
         s.alarms[z].alarmType = EGZAlarmEntry;
         s.alarms[z].alarmState = EGZAlarmInactive;
     }
-    s.pm = tPerformanceMonitorState{0, 0, 10, 10, 0, 0};
+    // Only the Doppler models carry a performance monitor; the others report
+    // an empty state.
+    s.pm = m_Model.doppler ? tPerformanceMonitorState{0, 0, 10, 10, 0, 0} : tPerformanceMonitorState{};
     s.srt = 0x00200000u; // tuning indication 32
     if (!keepInstallation) {
         s.antenna = tAntennaConfiguration{0, 0, 0};
