@@ -77,7 +77,10 @@ void tst_TabPerfMonitor::followsTheRadar()
     QCOMPARE(connectEntry(window, 2, 1), QStringLiteral("<none>"));
     QTRY_COMPARE_WITH_TIMEOUT(edit("editPMNoiseRange"), QStringLiteral("0"), 5000);
     QCOMPARE(edit("editPMPersist"), QStringLiteral("0"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QLabel*>("labelPMMode")->isEnabled(), 5000);
+    // Each feature arrives in a report of its own, so wait for all of them.
+    QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QLabel*>("labelPMMode")->isEnabled()
+                                 && !page->findChild<QLabel*>("labelPMNoiseRange")->isEnabled(),
+                             5000);
     QVERIFY(page->findChild<QComboBox*>("comboPMMode")->testAttribute(Qt::WA_ForceDisabled));
     QVERIFY(noiseRange->testAttribute(Qt::WA_ForceDisabled));
     form->pushMultiRadarConnect->click();
