@@ -539,9 +539,13 @@ void tSimRadar::Reboot()
                 s.poweredState = s.mode.state == EScannerTransmit ? EScannerStandby : s.mode.state;
             s.mode.state = EScannerOff;
             s.mode.warmupCountdown = 0;
+            // A restarted radar starts its fault list afresh; a fault still
+            // present would be raised again by its own check.
+            s.activeErrors.clear();
+            UpdateSafety(s, m_World.Clock().Now());
             return true;
         },
-        {{RMode}, {RSetupExtended}});
+        {{RMode}, {RSetupExtended}, {RActiveErrors}, {RSafety}});
 }
 
 void tSimRadar::FinishUpgrade(uint32_t swHigh, uint32_t swLow, uint32_t swBuild)

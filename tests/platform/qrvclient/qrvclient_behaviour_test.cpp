@@ -520,6 +520,8 @@ TEST(Upgrade, StagesRunToFinishedAndThePropertiesShowTheNewVersion)
     tRecorder rec;
     tConnected c(rec, "SIMR-0001");
     ASSERT_EQ(c.result, EOK);
+    ASSERT_TRUE(c.client.SimulateRadarError(EErrFanFailure, 0, 0, ESimErrRaiseAndSet));
+    ASSERT_TRUE(rec.WaitFor([&] { return !rec.active.empty() && rec.active.back().size() == 1; }));
     tRadarUpgradeManager manager;
     tUpgradeRecorder up;
     manager.AddObserver(&up);
@@ -542,6 +544,8 @@ TEST(Upgrade, StagesRunToFinishedAndThePropertiesShowTheNewVersion)
         return !rec.props.empty() && rec.props.back().swVersionHigh == 4 && rec.props.back().swVersionLow == 0 &&
                rec.props.back().swBuild == 200;
     }));
+    EXPECT_TRUE(rec.WaitFor([&] { return !rec.active.empty() && rec.active.back().empty(); }))
+        << "the restart clears the radar's faults";
     manager.RemoveObserver(&up);
 }
 
