@@ -171,10 +171,15 @@ void tTabPPITM::MoveOwnShip(const QPoint& offset)
         c.ShiftTrails(delta.x(), delta.y());
     });
     m_offset = offset;
-    m_tmFrame->SetOffset(offset);
+    PlaceCentre();
+}
+
+void tTabPPITM::PlaceCentre()
+{
+    m_tmFrame->SetOffset(m_offset);
     if (m_relativeImage) {
-        const unsigned x = unsigned(m_relativeImage->width() / 2 + offset.x());
-        const unsigned y = unsigned(m_relativeImage->height() / 2 + offset.y());
+        const unsigned x = unsigned(m_relativeImage->width() / 2 + m_offset.x());
+        const unsigned y = unsigned(m_relativeImage->height() / 2 + m_offset.y());
         ForBoth([x, y](tPPITMController& c) { c.SetCentre(x, y); });
     }
 }
@@ -204,12 +209,7 @@ void tTabPPITM::MotionTick()
             break;
         case EMotionTrue: {
             m_offset += QPoint(int(c), int(-d));
-            m_tmFrame->SetOffset(m_offset);
-            if (m_relativeImage) {
-                const unsigned x = unsigned(m_relativeImage->width() / 2 + m_offset.x());
-                const unsigned y = unsigned(m_relativeImage->height() / 2 + m_offset.y());
-                ForBoth([x, y](tPPITMController& ctl) { ctl.SetCentre(x, y); });
-            }
+            PlaceCentre();
             m_relativeController.ShiftTrails(int(c), int(-d));
             const int limit = (ShorterHalfSide() * 3) / 4;
             reset = m_offset.x() * m_offset.x() + m_offset.y() * m_offset.y() >= limit * limit;
@@ -233,16 +233,15 @@ void tTabPPITM::ProcessSpoke(const Spoke::t9174Spoke* spoke)
             if (n == 0)
                 return;
             const tRadarColourLookUpTable* table = m_palettes.Table(m_palette, m_doppler);
-            m_relativeImage = new QImage(2 * n, 2 * n, QImage::Format_RGB32);
-            m_relativeImage->fill(Qt::black);
-            m_relativeController.SetFrameBuffer(reinterpret_cast<uint32_t*>(m_relativeImage->bits()),
-                                                unsigned(2 * n), unsigned(2 * n), table, unsigned(n + m_offset.x()),
-                                                unsigned(n + m_offset.y()));
-            m_trueImage = new QImage(2 * n, 2 * n, QImage::Format_RGB32);
-            m_trueImage->fill(Qt::black);
-            m_trueController.SetFrameBuffer(reinterpret_cast<uint32_t*>(m_trueImage->bits()), unsigned(2 * n),
-                                            unsigned(2 * n), table, unsigned(n + m_offset.x()),
-                                            unsigned(n + m_offset.y()));
+            auto create = [&](QImage*& image, tPPITMController& controller) {
+                image = new QImage(2 * n, 2 * n, QImage::Format_RGB32);
+                image->fill(Qt::black);
+                controller.SetFrameBuffer(reinterpret_cast<uint32_t*>(image->bits()), unsigned(2 * n),
+                                          unsigned(2 * n), table, unsigned(n + m_offset.x()),
+                                          unsigned(n + m_offset.y()));
+            };
+            create(m_relativeImage, m_relativeController);
+            create(m_trueImage, m_trueController);
             m_frame->SetImage(m_tmFrame->TrailsMotionMode() == EMotionRelative ? m_relativeImage : m_trueImage);
             created = true;
         }

@@ -52,6 +52,9 @@ public slots:
 private:
     // Moves own ship to `offset` pixels from the centre; the caller holds the image mutex.
     void MoveOwnShip(const QPoint& offset);
+    // Puts own ship at m_offset on the frame and in both pictures; the caller
+    // holds the image mutex.
+    void PlaceCentre();
     template <typename F> void ForBoth(F f)
     {
         f(m_relativeController);

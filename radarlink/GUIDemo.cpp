@@ -500,9 +500,9 @@ void GUIDemo::UpdateSetup_slot()
         setup = m_Setup;
     }
     m_ScannerInfo->UpdateSetup(setup);
-    m_TabPPITM->SetRange(setup.range_dm);
     m_TabImage->UpdateSetup(setup);
     m_TabGuardZone->UpdateSetup(setup);
+    m_TabPPITM->SetRange(setup.range_dm);
 
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
@@ -521,12 +521,12 @@ void GUIDemo::UpdateSetupExtended_slot()
         setup = m_SetupExtended;
         level = m_SetupExtendedLevel;
     }
+    m_TabImage->UpdateSetupExtended(setup, level);
+    m_TabAdvanced->UpdateSetupExtended(setup, level);
     if (level >= 2) {
         m_TabPPI->SetDoppler(setup.dopplerMode);
         m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
-    m_TabImage->UpdateSetupExtended(setup, level);
-    m_TabAdvanced->UpdateSetupExtended(setup, level);
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().sea = setup.seaLevel;
     tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
@@ -583,14 +583,14 @@ void GUIDemo::UpdateActiveErrors_slot(tActiveErrorsData::tPtr errors)
 
 void GUIDemo::UpdateFeature_slot(eFeature feature)
 {
+    m_TabAdvanced->UpdateFeature(feature);
+    m_TabImage->UpdateFeature(feature);
     m_TabFeatures->UpdateFeature(feature);
+    m_TabSectorBlanking->UpdateFeature(feature);
+    m_TabInstallation->UpdateFeature(feature);
     m_TabSimulation->UpdateFeature(feature);
     m_TabPerfMonitor->UpdateFeature(feature);
     m_TabTracking->UpdateFeature(&m_ImageClient->GetFeatureManager(), feature);
-    m_TabAdvanced->UpdateFeature(feature);
-    m_TabImage->UpdateFeature(feature);
-    m_TabSectorBlanking->UpdateFeature(feature);
-    m_TabInstallation->UpdateFeature(feature);
 }
 
 void GUIDemo::UpdatePerformanceMonitorState_slot()
@@ -718,8 +718,8 @@ void GUIDemo::UpdateTargetAlarmSetup_slot()
         QMutexLocker locker(&m_ReportLock);
         setup = m_AlarmSetup;
     }
-    m_TabTracking->UpdateAlarmSetup(setup);
     m_TabTargets->UpdateAlarmSetup(setup.dangerDistance_m, setup.dangerTime_s);
+    m_TabTracking->UpdateAlarmSetup(setup);
 }
 
 void GUIDemo::UpdateTargetProperties_slot() {}

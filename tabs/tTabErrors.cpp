@@ -66,11 +66,6 @@ void tTabErrors::SetClient(tImageClient* client)
     ui->labelLastActiveUpdate->clear();
 }
 
-void tTabErrors::ClearClient()
-{
-    tTabBase::ClearClient();
-}
-
 void tTabErrors::UpdateActiveErrors(tActiveErrorsData::tPtr errors)
 {
     ui->labelLastActiveUpdate->setText(QStringLiteral("last updated ") + QDateTime::currentDateTime().toString());

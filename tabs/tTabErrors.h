@@ -19,7 +19,6 @@ public:
     ~tTabErrors() override;
 
     void SetClient(Vesmar::RadarSDK::tImageClient* client);
-    void ClearClient();
     // The radar's active-error list, from the main window.
     void UpdateActiveErrors(tActiveErrorsData::tPtr errors);
 

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 
 using namespace Vesmar::RadarSDK;
@@ -316,11 +315,6 @@ void tTabFeatures::SetClient(tImageClient* client)
         return;
     for (uint32_t f = 1; f <= kFeatureCount; ++f)
         UpdateFeature(eFeature(f));
-}
-
-void tTabFeatures::ClearClient()
-{
-    tTabBase::ClearClient();
 }
 
 void tTabFeatures::UpdateFeature(eFeature feature)

@@ -25,7 +25,6 @@ public:
 
     // Takes the client and, with a client, refreshes every row.
     void SetClient(Vesmar::RadarSDK::tImageClient* client);
-    void ClearClient();
     // Refreshes the row of this feature from the client's feature manager;
     // features without a row are ignored.
     void UpdateFeature(Vesmar::RadarSDK::eFeature feature);

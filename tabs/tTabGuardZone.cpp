@@ -1,4 +1,5 @@
 #include "tabs/tTabGuardZone.h"
+#include "tabs/ComboItemText.h"
 
 #include "fieldwidgets/ConnectByName.h"
 #include "fieldwidgets/SilentSetters.h"
@@ -23,10 +24,12 @@ tTabGuardZone::tZoneControls tTabGuardZone::Zone(unsigned zone) const
     if (zone == 0)
         return {f->checkGuard1Enabled, f->spinGuard1RangeStart, f->spinGuard1RangeEnd, f->spinGuard1Bearing,
                 f->spinGuard1Width,    f->comboGuard1AlarmType, f->editGuard1Enabled,  f->editGuard1RangeStart,
-                f->editGuard1RangeEnd, f->editGuard1Bearing,    f->editGuard1Width,    f->editGuard1AlarmType};
+                f->editGuard1RangeEnd, f->editGuard1Bearing,    f->editGuard1Width,    f->editGuard1AlarmType, f->editGuard1Type,
+                f->editGuard1State};
     return {f->checkGuard2Enabled, f->spinGuard2RangeStart, f->spinGuard2RangeEnd, f->spinGuard2Bearing,
             f->spinGuard2Width,    f->comboGuard2AlarmType, f->editGuard2Enabled,  f->editGuard2RangeStart,
-            f->editGuard2RangeEnd, f->editGuard2Bearing,    f->editGuard2Width,    f->editGuard2AlarmType};
+            f->editGuard2RangeEnd, f->editGuard2Bearing,    f->editGuard2Width,    f->editGuard2AlarmType, f->editGuard2Type,
+            f->editGuard2State};
 }
 
 QString tTabGuardZone::AlarmStateText(uint32_t state)
@@ -59,9 +62,7 @@ void tTabGuardZone::UpdateSetup(const tSetup& setup)
         c.editRangeEnd->setText(QString::number(zone.rangeEnd_m));
         c.editBearing->setText(QString::number(zone.bearing_ddeg / 10.0, 'f', 1));
         c.editWidth->setText(QString::number(zone.width_ddeg / 10.0, 'f', 1));
-        c.editAlarmType->setText(zone.alarmType < unsigned(c.alarmType->count())
-                                     ? c.alarmType->itemText(int(zone.alarmType))
-                                     : QString::number(zone.alarmType));
+        c.editAlarmType->setText(ComboItemTextOrNumber(c.alarmType, zone.alarmType));
         if (m_Overlays)
             SetGuardZoneOverlay(*m_Overlays, z, setup.guardZoneEnabled[z] != 0, zone.rangeStart_m, zone.rangeEnd_m,
                                 zone.bearing_ddeg / 10u, zone.width_ddeg / 10u);
@@ -86,16 +87,9 @@ void tTabGuardZone::UpdateGuardZoneAlarm(unsigned zone, const tGuardZoneAlarm& a
 {
     m_LastAlarmType[zone == 0 ? 0 : 1] = alarm.alarmType;
     // Both zones name their types with the first zone's items.
-    const QComboBox* types = m_form->comboGuard1AlarmType;
-    const QString type = alarm.alarmType < unsigned(types->count()) ? types->itemText(int(alarm.alarmType)) : QString();
-    const QString state = AlarmStateText(alarm.alarmState);
-    if (zone == 0) {
-        m_form->editGuard1Type->setText(type);
-        m_form->editGuard1State->setText(state);
-    } else {
-        m_form->editGuard2Type->setText(type);
-        m_form->editGuard2State->setText(state);
-    }
+    const tZoneControls c = Zone(zone);
+    c.editType->setText(ComboItemText(m_form->comboGuard1AlarmType, alarm.alarmType, QString()));
+    c.editState->setText(AlarmStateText(alarm.alarmState));
 }
 
 void tTabGuardZone::SendGuardZone(unsigned zone)

@@ -61,6 +61,8 @@ private:
         QLineEdit* editBearing;
         QLineEdit* editWidth;
         QLineEdit* editAlarmType;
+        QLineEdit* editType;  // the alarm's
+        QLineEdit* editState; // the alarm's
     };
     tZoneControls Zone(unsigned zone) const;
     void SendGuardZone(unsigned zone);

@@ -1,4 +1,5 @@
 #include "tabs/tTabImage.h"
+#include "tabs/ComboItemText.h"
 #include "tabs/UseModeName.h"
 
 #include "fieldwidgets/ConnectByName.h"
@@ -12,14 +13,6 @@
 using namespace Vesmar::RadarSDK;
 
 namespace {
-
-// The text of a combo box's item, or the number when the box has no such item.
-QString ItemTextOrNumber(const QComboBox* combo, unsigned index)
-{
-    if (index < unsigned(combo->count()))
-        return combo->itemText(int(index));
-    return QString::number(index);
-}
 
 void EnableAll(std::initializer_list<QWidget*> widgets, bool enabled)
 {
@@ -138,7 +131,7 @@ void tTabImage::UpdateSetupExtended(const tSetupExtended& setup, int32_t level)
     f->editLocalIR->setText(QString::number(setup.localInterferenceRejection));
     f->editNoiseReject->setText(QString::number(setup.noiseRejection));
     f->editBeamSharpening->setText(QString::number(setup.beamSharpening));
-    f->editSTCCurveType->setText(ItemTextOrNumber(f->comboSTCCurveType, setup.stcCurveType));
+    f->editSTCCurveType->setText(ComboItemTextOrNumber(f->comboSTCCurveType, setup.stcCurveType));
     f->editFastScan->setText(QString::number(setup.fastScan));
     f->editRPM->setText(QString::number(setup.rotationSpeed_drpm / 10));
     f->editSea->setText(QString::number(setup.seaLevel));
@@ -148,7 +141,7 @@ void tTabImage::UpdateSetupExtended(const tSetupExtended& setup, int32_t level)
         f->editDopplerMode->clear();
         f->editDopplerThreshold->clear();
     } else {
-        f->editDopplerMode->setText(ItemTextOrNumber(f->comboDopplerMode, setup.dopplerMode).left(8));
+        f->editDopplerMode->setText(ComboItemTextOrNumber(f->comboDopplerMode, setup.dopplerMode).left(8));
         f->editDopplerThreshold->setText(QString::number(setup.dopplerThreshold_cmps / 100.0, 'f', 2));
     }
 

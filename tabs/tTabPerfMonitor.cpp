@@ -27,11 +27,6 @@ void tTabPerfMonitor::SetClient(tImageClient* client)
     m_FirstState = true;
 }
 
-void tTabPerfMonitor::ClearClient()
-{
-    tTabBase::ClearClient();
-}
-
 void tTabPerfMonitor::UpdatePerformanceMonitorState(const tPerformanceMonitorState& state)
 {
     ui->editPMMode->setText(QString::number(state.mode));

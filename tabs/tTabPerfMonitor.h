@@ -18,7 +18,6 @@ public:
     ~tTabPerfMonitor() override;
 
     void SetClient(Vesmar::RadarSDK::tImageClient* client);
-    void ClearClient();
     void UpdatePerformanceMonitorState(const Vesmar::RadarSDK::tPerformanceMonitorState& state);
     void UpdateFeature(Vesmar::RadarSDK::eFeature feature);
 

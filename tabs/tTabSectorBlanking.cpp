@@ -23,7 +23,20 @@ uint16_t Normalised(double units, int modulus)
 } // namespace
 
 tTabSectorBlanking::tTabSectorBlanking(Ui::GUIDemo* form, QObject* parent, QWidget* page, tZoneOverlayTable* overlays)
-    : tTabBase(form, parent, page), m_Overlays(overlays)
+    : tTabBase(form, parent, page),
+      m_Sectors{{{form->groupSector0, form->checkSector0Enabled, form->spinSector0Start, form->spinSector0End,
+                  form->editSector0Start, form->editSector0End},
+                 {form->groupSector1, form->checkSector1Enabled, form->spinSector1Start, form->spinSector1End,
+                  form->editSector1Start, form->editSector1End},
+                 {form->groupSector2, form->checkSector2Enabled, form->spinSector2Start, form->spinSector2End,
+                  form->editSector2Start, form->editSector2End},
+                 {form->groupSector3, form->checkSector3Enabled, form->spinSector3Start, form->spinSector3End,
+                  form->editSector3Start, form->editSector3End},
+                 {form->groupSector4, form->checkSector4Enabled, form->spinSector4Start, form->spinSector4End,
+                  form->editSector4Start, form->editSector4End},
+                 {form->groupSector5, form->checkSector5Enabled, form->spinSector5Start, form->spinSector5End,
+                  form->editSector5Start, form->editSector5End}}},
+      m_Overlays(overlays)
 {
     ConnectByName(true, this, m_page);
     m_page->setEnabled(false);
@@ -36,18 +49,6 @@ tTabSectorBlanking::~tTabSectorBlanking()
 
 uint16_t tTabSectorBlanking::AngleTenths(double degrees) { return Normalised(degrees * 10.0, 3600); }
 uint16_t tTabSectorBlanking::AngleDegrees(double degrees) { return Normalised(degrees, 360); }
-
-tTabSectorBlanking::tSectorControls tTabSectorBlanking::Sector(int k) const
-{
-    const QString n = QString::number(k);
-    auto find = [this](const QString& name) { return m_page->findChild<QWidget*>(name); };
-    return {qobject_cast<QGroupBox*>(find(QStringLiteral("groupSector") + n)),
-            qobject_cast<QCheckBox*>(find(QStringLiteral("checkSector%1Enabled").arg(n))),
-            qobject_cast<QDoubleSpinBox*>(find(QStringLiteral("spinSector%1Start").arg(n))),
-            qobject_cast<QDoubleSpinBox*>(find(QStringLiteral("spinSector%1End").arg(n))),
-            qobject_cast<QLineEdit*>(find(QStringLiteral("editSector%1Start").arg(n))),
-            qobject_cast<QLineEdit*>(find(QStringLiteral("editSector%1End").arg(n)))};
-}
 
 void tTabSectorBlanking::OnConnected(tImageClient* client)
 {
@@ -68,7 +69,7 @@ void tTabSectorBlanking::ApplySectorFeature()
     if (m_client)
         feature = m_client->GetFeatureManager().GetFeature(EFeatureBlankSectors);
     for (int k = 0; k < kSectorCount; ++k)
-        Sector(k).group->setEnabled(feature.state == EFeatureActive && feature.value8 > k);
+        m_Sectors[k].group->setEnabled(feature.state == EFeatureActive && feature.value8 > k);
 }
 
 void tTabSectorBlanking::UpdateFeature(eFeature feature)
@@ -83,7 +84,7 @@ void tTabSectorBlanking::UpdateBlankingConfiguration(const QVector<tBlankingSect
         return;
     for (int k = 0; k < sectors.size() && k < kSectorCount; ++k) {
         const tBlankingSector& sector = sectors[k];
-        const tSectorControls c = Sector(k);
+        const tSectorControls& c = m_Sectors[k];
         const double start = sector.start_ddeg / 10.0;
         const double end = sector.end_ddeg / 10.0;
         // setChecked emits toggled, not clicked: no request follows.
@@ -112,14 +113,20 @@ void tTabSectorBlanking::SendSector(int k, bool enabled, double start, double en
 
 void tTabSectorBlanking::StartChanged(int k, double start)
 {
-    const tSectorControls c = Sector(k);
+    const tSectorControls& c = m_Sectors[k];
     SendSector(k, c.enabled->checkState() == Qt::Checked, start, c.end->value());
 }
 
 void tTabSectorBlanking::EndChanged(int k, double end)
 {
-    const tSectorControls c = Sector(k);
+    const tSectorControls& c = m_Sectors[k];
     SendSector(k, c.enabled->checkState() == Qt::Checked, c.start->value(), end);
+}
+
+void tTabSectorBlanking::EnabledClicked(int k, bool enabled)
+{
+    const tSectorControls& c = m_Sectors[k];
+    SendSector(k, enabled, c.start->value(), c.end->value());
 }
 
 void tTabSectorBlanking::Sector0Start_valueChanged(double v) { StartChanged(0, v); }
@@ -135,9 +142,9 @@ void tTabSectorBlanking::Sector4End_valueChanged(double v) { EndChanged(4, v); }
 void tTabSectorBlanking::Sector5Start_valueChanged(double v) { StartChanged(5, v); }
 void tTabSectorBlanking::Sector5End_valueChanged(double v) { EndChanged(5, v); }
 
-void tTabSectorBlanking::Sector0Enabled_clicked(bool b) { SendSector(0, b, m_form->spinSector0Start->value(), m_form->spinSector0End->value()); }
-void tTabSectorBlanking::Sector1Enabled_clicked(bool b) { SendSector(1, b, m_form->spinSector1Start->value(), m_form->spinSector1End->value()); }
-void tTabSectorBlanking::Sector2Enabled_clicked(bool b) { SendSector(2, b, m_form->spinSector2Start->value(), m_form->spinSector2End->value()); }
-void tTabSectorBlanking::Sector3Enabled_clicked(bool b) { SendSector(3, b, m_form->spinSector3Start->value(), m_form->spinSector3End->value()); }
-void tTabSectorBlanking::Sector4Enabled_clicked(bool b) { SendSector(4, b, m_form->spinSector4Start->value(), m_form->spinSector4End->value()); }
-void tTabSectorBlanking::Sector5Enabled_clicked(bool b) { SendSector(5, b, m_form->spinSector5Start->value(), m_form->spinSector5End->value()); }
+void tTabSectorBlanking::Sector0Enabled_clicked(bool b) { EnabledClicked(0, b); }
+void tTabSectorBlanking::Sector1Enabled_clicked(bool b) { EnabledClicked(1, b); }
+void tTabSectorBlanking::Sector2Enabled_clicked(bool b) { EnabledClicked(2, b); }
+void tTabSectorBlanking::Sector3Enabled_clicked(bool b) { EnabledClicked(3, b); }
+void tTabSectorBlanking::Sector4Enabled_clicked(bool b) { EnabledClicked(4, b); }
+void tTabSectorBlanking::Sector5Enabled_clicked(bool b) { EnabledClicked(5, b); }

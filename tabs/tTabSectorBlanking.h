@@ -10,17 +10,19 @@
 
 #include <QVector>
 
+#include <array>
+
 class QCheckBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 
-constexpr int kSectorCount = 6;
-
 class tTabSectorBlanking : public tTabBase
 {
     Q_OBJECT
 public:
+    static constexpr int kSectorCount = 6;
+
     tTabSectorBlanking(Ui::GUIDemo* form, QObject* parent, QWidget* page, tZoneOverlayTable* overlays);
     ~tTabSectorBlanking() override;
 
@@ -65,12 +67,13 @@ private:
         QLineEdit* editStart;
         QLineEdit* editEnd;
     };
-    tSectorControls Sector(int k) const;
     void SendSector(int k, bool enabled, double start, double end);
     void StartChanged(int k, double start);
     void EndChanged(int k, double end);
+    void EnabledClicked(int k, bool enabled);
     void ApplySectorFeature();
 
+    std::array<tSectorControls, kSectorCount> m_Sectors;
     bool m_BlankingRefresh = false;
     tZoneOverlayTable* m_Overlays;
 };

@@ -46,11 +46,6 @@ void tTabSimulation::SetClient(tImageClient* client)
     ApplyReplayFeature();
 }
 
-void tTabSimulation::ClearClient()
-{
-    tTabBase::ClearClient();
-}
-
 void tTabSimulation::ApplyReplayFeature()
 {
     const tFeature f = m_client->GetFeatureManager().GetFeature(EFeatureReplay);

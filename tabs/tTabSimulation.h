@@ -23,7 +23,6 @@ public:
     // Takes the client; the page is enabled by the replay feature, not by the
     // client alone.
     void SetClient(Vesmar::RadarSDK::tImageClient* client);
-    void ClearClient();
     void UpdateReplayList(tSimulatorReplayListData::tPtr list);
     void UpdateReplayStatus(tSimulatorReplayStatusData::tPtr status);
     void UpdateFeature(Vesmar::RadarSDK::eFeature feature);

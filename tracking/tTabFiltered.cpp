@@ -1,4 +1,5 @@
 #include "tracking/tTabFiltered.h"
+#include "tracking/tQTargetModel.h"
 
 #include "fieldwidgets/ConnectByName.h"
 #include "tracking/PageWidgets.h"
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace Vesmar::RadarSDK;
 using namespace PageWidgets;
@@ -178,16 +178,6 @@ QString tTabFiltered::SourcesText(unsigned sources)
     return names.join(QStringLiteral(", "));
 }
 
-QString tTabFiltered::TimeText(int seconds)
-{
-    const int a = std::abs(seconds);
-    return QStringLiteral("%1%2:%3:%4")
-        .arg(seconds < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 3600)
-        .arg((a % 3600) / 60, 2, 10, QLatin1Char('0'))
-        .arg(a % 60, 2, 10, QLatin1Char('0'));
-}
-
 // ---------------------------------------------------------------- snapshot
 
 void tTabFiltered::UpdateFilteredTargets(const tTTFilteredTargets& snapshot)
@@ -237,7 +227,7 @@ void tTabFiltered::UpdateFilteredTargets(const tTTFilteredTargets& snapshot)
             SourcesText(t.AcquisitionSources()),
             flags.join(QStringLiteral(", ")),
             OneDecimal(cpa_dm / 10.0),
-            TimeText(tcpa_s),
+            tQTargetModel::TimeText(tcpa_s),
             OneDecimal(distance_dm / 10.0),
             OneDecimal(bearing_ddeg / 10.0),
             OneDecimal(course_ddeg / 10.0),

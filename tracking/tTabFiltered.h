@@ -41,8 +41,6 @@ public:
     static QString AdjustmentsText(unsigned flags);
     static QString StatusText(unsigned status);
     static QString SourcesText(unsigned sources);
-    // Seconds as "h:mm:ss", "-" in front when negative.
-    static QString TimeText(int seconds);
 
 private slots:
     void FilteredClear_clicked(bool);

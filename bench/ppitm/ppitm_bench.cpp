@@ -177,7 +177,31 @@ void BM_BandwidthFloor(benchmark::State& state)
     state.counters["ns_per_pixel"] = g_floorNsPerPixel;
 }
 
+// Rescaling the frame and the trails of a drawn picture, as a range change
+// does; the argument is the factor in percent. 100 is what every setup report
+// that leaves the range alone asks for.
+void BM_Rescale(benchmark::State& state)
+{
+    const auto spokes = MakeRevolution();
+    tPalette palette;
+    std::vector<uint32_t> frame(size_t(kSize) * kSize, 0xFF000000u);
+    tPPITMControllerImpl controller;
+    controller.SetColourLookUpTable(&palette);
+    controller.SetTrailsTime(30);
+    controller.SetFrameBuffer(frame.data(), kSize, kSize, &palette, kSize / 2, kSize / 2);
+    controller.SetRangeResolution(1.0f);
+    for (const auto& s : spokes)
+        controller.Process(&s);
+    const float factor = float(state.range(0)) / 100.0f;
+    for (auto _ : state) {
+        controller.ScaleImage(factor);
+        controller.ScaleTrails(factor);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
 BENCHMARK(BM_Revolution)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Rescale)->Arg(100)->Arg(99)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolarScatter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BandwidthFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -333,7 +333,10 @@ template <typename T>
 void ScaleRaster(T* raster, uint32_t width, uint32_t height, size_t stride, float factor, uint32_t cx, uint32_t cy,
                  T fill)
 {
-    if (width == 0 || height == 0)
+    // At factor 1 every pixel maps onto itself. The main window rescales with
+    // every setup report, most of which leave the range alone, and resampling
+    // the frame would only stall the spoke thread on the image lock.
+    if (width == 0 || height == 0 || factor == 1.0f)
         return;
     const size_t count = size_t(width) * height;
     std::vector<T> scaled(count);
@@ -710,7 +713,7 @@ void tPPITMControllerImpl::DrawRay(uint32_t angle)
     // holds echoes of many spokes; emptied by the first walk, the second
     // column would show only its own spoke, a dark line along each axis. The
     // first walk leaves the peaks to the second, which empties them.
-    if (((angle >> 1) & 511) == 511)
+    if (slot == 511)
         return;
 
     // Every cell the walk passed is emptied, and so is everything from the

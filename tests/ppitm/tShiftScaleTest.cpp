@@ -114,6 +114,15 @@ TEST_F(ScaleImage, EnlargesAboutTheCentre)
     EXPECT_EQ(At(2047, 2047), Pattern(1535, 1535));
 }
 
+TEST_F(ScaleImage, FactorOneKeepsEveryPixelAndStillEmptiesThePeaks)
+{
+    const std::vector<uint32_t> before = frame;
+    Access::Peak(controller)[7] = 9;
+    controller.ScaleImage(1.0f);
+    EXPECT_EQ(frame, before);
+    EXPECT_EQ(Access::Peak(controller)[7], 0);
+}
+
 TEST_F(ScaleImage, ShrinksAndFillsTheBorder)
 {
     controller.ScaleImage(0.5f);
