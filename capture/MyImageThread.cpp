@@ -41,7 +41,6 @@ MyImageThread::MyImageThread(QMap<QString, int>* statuses, QObject* parent, Scan
 void MyImageThread::doWork()
 {
     qDebug() << "[ImageThread] started";
-    m_running = true;
     int lastComposed = -1;
     while (m_running) {
         int group = -1;

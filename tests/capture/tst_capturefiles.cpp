@@ -14,6 +14,7 @@
 #include "capture/CaptureHealth.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
@@ -91,6 +92,7 @@ private slots:
     void failedStoreLeavesNothingAndIsSaidOnce();
     void oversizedReducedSizeIsSaidOnce();
     void imageThreadComposesOnlyCompleteRevolutions();
+    void imageThreadStoppedBeforeItStartsEnds();
 };
 
 void tst_CaptureFiles::fileName_data()
@@ -283,6 +285,33 @@ void tst_CaptureFiles::missingStatusMapSkipsComposition()
     thread.composeGroup(4, SyntheticRevolution::harbourRevolution(16), nullptr);
     QCOMPARE(console.lines(), QStringList{"[ImageThread] statuses is nullptr, skip composeImageMap"});
     QVERIFY(!QFileInfo::exists(today()) || pngFiles(today()).isEmpty());
+}
+
+// A shutdown right at start-up can ask the worker to stop before its thread
+// has run doWork; the loop must not start anyway and keep shutdown waiting.
+void tst_CaptureFiles::imageThreadStoppedBeforeItStartsEnds()
+{
+    ScanRing ring;
+    StatusMap statuses;
+    auto* worker = new MyImageThread(&statuses, nullptr, &ring);
+    QThread thread;
+    worker->moveToThread(&thread);
+    connect(&thread, &QThread::started, worker, &MyImageThread::doWork);
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    worker->stop();
+    thread.start();
+    QElapsedTimer waited;
+    waited.start();
+    // quit() is asked again each pass: the event loop only starts once doWork has returned.
+    while (!thread.wait(20) && waited.elapsed() < 3000)
+        thread.quit();
+    const bool ended = thread.isFinished();
+    if (!ended) { // leave no running thread behind the failure
+        worker->stop();
+        while (!thread.wait(20))
+            thread.quit();
+    }
+    QVERIFY(ended);
 }
 
 void tst_CaptureFiles::imageThreadComposesOnlyCompleteRevolutions()
