@@ -166,25 +166,23 @@ QString Math_m::composeImageMap(int group, const SpokeGroup& spokes, QMap<QStrin
 QVector<PngEncoder::TextChunk> Math_m::captureText(const CaptureDescription& description, const QMap<QString, int>& statuses,
                                                    int scanNo, const QDateTime& now, int imageSize)
 {
-    auto status = [&statuses](const char* key) { return QString::number(statuses.value(QLatin1String(key), 0)); };
+    // The settings read as the file name reads them.
+    auto token = [&](const char* key) {
+        const QString name = QLatin1String(key);
+        return PngEncoder::TextChunk{name, captureToken(name, now.date(), now.time(), statuses, scanNo, imageSize)};
+    };
     QVector<PngEncoder::TextChunk> text{
         {QStringLiteral("radar_serial"), description.serial},
         {QStringLiteral("Creation Time"), now.toUTC().toString(Qt::ISODateWithMs)},
-        {QStringLiteral("scan_no"), QString::number(scanNo)},
-        {QStringLiteral("range_m"), status("range")},
+        token("scan_no"),
+        token("range_m"),
     };
     // One pixel per sample at full size.
     if (description.cellSize_mm > 0 && imageSize > 0)
         text.append({QStringLiteral("metres_per_pixel"),
                      QString::number(description.cellSize_mm / 1000.0 * kImageSize / imageSize, 'g', 6)});
-    text += {
-        {QStringLiteral("rpm"), status("rpm")},
-        {QStringLiteral("gain"), status("gain")},
-        {QStringLiteral("sea"), status("sea")},
-        {QStringLiteral("rain"), status("rain")},
-        {QStringLiteral("ftc"), status("ftc")},
-        {QStringLiteral("img_size_px"), QString::number(imageSize)},
-    };
+    for (const char* key : {"rpm", "gain", "sea", "rain", "ftc", "img_size_px"})
+        text.append(token(key));
     return text;
 }
 

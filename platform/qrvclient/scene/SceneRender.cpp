@@ -15,7 +15,8 @@
 //   the pulse (80 ns: 12 m) plus one sample;
 // - land returns by the slope it turns towards own ship: faces and hillsides
 //   looking at the radar bright, flat land dim, back slopes in radar shadow
-//   (nothing) behind every ridge that hides them from an antenna 15 m up;
+//   (nothing) behind every ridge that hides them from the antenna, at the
+//   height the radar's installation gives;
 // - sea clutter is flat out to 150 m + 100 m a sea state, then falls as the
 //   cube of range, and steeper still past twice that; the sea control cuts it
 //   along its own curve (flat to 300 m, then the cube);

@@ -383,9 +383,8 @@ bool tSimTracker::SetFilteredTargetsEnable(bool enable)
 
 bool tSimTracker::SetMinInputRange_dm(uint32_t range_dm)
 {
-    if (!Active(EFeatureTTMinInputRange))
-        return false;
-    if (range_dm > m_Radar->Snapshot().features[EFeatureTTMinInputRange].value32 * 10u)
+    const tFeature limit = m_Radar->Snapshot().features[EFeatureTTMinInputRange];
+    if (limit.state != EFeatureActive || range_dm > limit.value32 * 10u)
         return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (range_dm >= m_Settings.install.maxInputRange_dm)
@@ -397,11 +396,11 @@ bool tSimTracker::SetMinInputRange_dm(uint32_t range_dm)
 
 bool tSimTracker::SetMaxInputRange_dm(uint32_t range_dm)
 {
-    if (!Active(EFeatureTTMaxInputRange))
+    const tFeature limit = m_Radar->Snapshot().features[EFeatureTTMaxInputRange];
+    if (limit.state != EFeatureActive)
         return false;
-    const uint32_t limit_dm = m_Radar->Snapshot().features[EFeatureTTMaxInputRange].value32 * 10u;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (range_dm <= m_Settings.install.minInputRange_dm || range_dm > limit_dm)
+    if (range_dm <= m_Settings.install.minInputRange_dm || range_dm > limit.value32 * 10u)
         return false;
     m_Settings.install.maxInputRange_dm = range_dm;
     BroadcastState({TTInstall});
