@@ -82,15 +82,22 @@ bool tQCustomFrame::BuildContextMenu(QMenu& menu)
         return false;
     m_acquireAction = menu.addAction(QStringLiteral("Acquire Target"));
     AddMenuActions(menu);
-    m_targetSizeMenu = menu.addMenu(QStringLiteral("Target Size"));
-    const QPair<const char*, int> sizes[] = {{"Small", 3}, {"Medium", 6}, {"Large", 12}};
-    for (const auto& size : sizes) {
-        QAction* action = m_targetSizeMenu->addAction(QString::fromLatin1(size.first));
-        action->setCheckable(true);
-        action->setData(size.second);
-        action->setChecked(size.second == m_targetSize);
-    }
+    m_targetSizeMenu = AddChoices(
+        menu, QStringLiteral("Target Size"),
+        {{QStringLiteral("Small"), 3}, {QStringLiteral("Medium"), 6}, {QStringLiteral("Large"), 12}}, m_targetSize);
     return true;
+}
+
+QMenu* tQCustomFrame::AddChoices(QMenu& menu, const QString& title, const tChoices& choices, int checked)
+{
+    QMenu* sub = menu.addMenu(title);
+    for (const auto& choice : choices) {
+        QAction* action = sub->addAction(choice.first);
+        action->setCheckable(true);
+        action->setData(choice.second);
+        action->setChecked(choice.second == checked);
+    }
+    return sub;
 }
 
 void tQCustomFrame::ContextMenuChosen(QAction* action, const QPoint& position)

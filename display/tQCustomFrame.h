@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QMap>
 #include <QPair>
+#include <QVector>
 
 class QAction;
 class QImage;
@@ -74,6 +75,11 @@ public slots:
     void ClearTrackedTargets();
 
 protected:
+    // A submenu of checkable choices, each carrying its value as data; the
+    // one equal to `checked` is checked.
+    using tChoices = QVector<QPair<QString, int>>;
+    static QMenu* AddChoices(QMenu& menu, const QString& title, const tChoices& choices, int checked);
+
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

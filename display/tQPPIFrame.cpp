@@ -32,33 +32,23 @@ QString tQPPIFrame::TrailsTimeText(int seconds)
     return QStringLiteral("%0 minutes").arg(seconds / 60);
 }
 
-void tQPPIFrame::AddTrailsTimeActions(QMenu* menu, int checked)
+tQCustomFrame::tChoices tQPPIFrame::TrailsTimeChoices()
 {
-    for (int seconds : TrailsTimes()) {
-        QAction* action = menu->addAction(TrailsTimeText(seconds));
-        action->setCheckable(true);
-        action->setData(seconds);
-        action->setChecked(seconds == checked);
-    }
+    tChoices choices;
+    for (int seconds : TrailsTimes())
+        choices.append({TrailsTimeText(seconds), seconds});
+    return choices;
 }
 
-void tQPPIFrame::AddPaletteActions(QMenu* menu, int checked)
+tQCustomFrame::tChoices tQPPIFrame::PaletteChoices()
 {
-    const char* names[] = {"Vesmar", "Gray", "Green"};
-    for (int i = 0; i < 3; ++i) {
-        QAction* action = menu->addAction(QString::fromLatin1(names[i]));
-        action->setCheckable(true);
-        action->setData(i);
-        action->setChecked(i == checked);
-    }
+    return {{QStringLiteral("Vesmar"), 0}, {QStringLiteral("Gray"), 1}, {QStringLiteral("Green"), 2}};
 }
 
 void tQPPIFrame::AddMenuActions(QMenu& menu)
 {
-    m_trailsMenu = menu.addMenu(QStringLiteral("PPI Trails Time"));
-    AddTrailsTimeActions(m_trailsMenu, m_trailsTime_s);
-    m_paletteMenu = menu.addMenu(QStringLiteral("Palettes"));
-    AddPaletteActions(m_paletteMenu, m_palette);
+    m_trailsMenu = AddChoices(menu, QStringLiteral("PPI Trails Time"), TrailsTimeChoices(), m_trailsTime_s);
+    m_paletteMenu = AddChoices(menu, QStringLiteral("Palettes"), PaletteChoices(), m_palette);
 }
 
 void tQPPIFrame::HandleMenuAction(QAction* action, const QPoint&)
@@ -110,11 +100,14 @@ void tQPPIFrame::PixelToPolar(int x, int y, double& sample, double& degrees) con
         degrees += 360.0;
 }
 
-QPainterPath ZoneSectorPath(const QRectF& outer, const QRectF& inner, bool fromCentre, double startAngle,
-                            double sweep)
+void DrawZoneSector(QPainter& painter, const tZoneOverlay& zone, const QRectF& outer, const QRectF& inner,
+                    double startAngle)
 {
+    int sweep = int(zone.endAngle) - int(zone.startAngle);
+    if (sweep < 0)
+        sweep += 360;
     QPainterPath path;
-    if (!fromCentre) {
+    if (zone.rangeStart != 0) {
         path.arcMoveTo(outer, startAngle);
         path.arcTo(outer, startAngle, sweep);
         path.arcTo(inner, startAngle + sweep, -sweep);
@@ -123,7 +116,9 @@ QPainterPath ZoneSectorPath(const QRectF& outer, const QRectF& inner, bool fromC
         path.arcTo(outer, startAngle, sweep);
     }
     path.closeSubpath();
-    return path;
+    painter.setPen(zone.outline);
+    painter.setBrush(QBrush(zone.fill, Qt::SolidPattern));
+    painter.drawPath(path);
 }
 
 void tQPPIFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
@@ -146,13 +141,8 @@ void tQPPIFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
         a -= 360.0f;
     while (a < 0.0f)
         a += 360.0f;
-    int sweep = int(zone.endAngle) - int(zone.startAngle);
-    if (sweep < 0)
-        sweep += 360;
     painter.save();
     painter.setClipRect(QRectF(-side / 2, -side / 2, side, side), Qt::IntersectClip);
-    painter.setPen(zone.outline);
-    painter.setBrush(QBrush(zone.fill, Qt::SolidPattern));
-    painter.drawPath(ZoneSectorPath(outer, inner, zone.rangeStart == 0, a, sweep));
+    DrawZoneSector(painter, zone, outer, inner, a);
     painter.restore();
 }

@@ -31,9 +31,10 @@ public:
     // The trails times offered, in menu order, and their menu texts.
     static const QVector<int>& TrailsTimes();
     static QString TrailsTimeText(int seconds);
-    // Adds the checkable "Vesmar", "Gray", "Green" entries to a submenu.
-    static void AddPaletteActions(QMenu* menu, int checked);
-    static void AddTrailsTimeActions(QMenu* menu, int checked);
+    // The choices of the "Palettes" and trails-time submenus, shared with the
+    // true-motion picture.
+    static tChoices PaletteChoices();
+    static tChoices TrailsTimeChoices();
 
 signals:
     void ChangeTrailsTime(int secs);
@@ -49,7 +50,9 @@ private:
     QMenu* m_paletteMenu = nullptr;
 };
 
-// The zone's sector as a path about the origin (own ship): an annulus sector
-// between the two boxes, or a pie when the inner box is empty.
-QPainterPath ZoneSectorPath(const QRectF& outer, const QRectF& inner, bool fromCentre, double startAngle,
-                            double sweep);
+// Draws the zone in its colours about the origin (own ship), from startAngle
+// (Qt's degrees, counter-clockwise from three o'clock) over the zone's sweep:
+// an annulus sector between the two boxes, or a pie for a zone that starts at
+// own ship.
+void DrawZoneSector(QPainter& painter, const tZoneOverlay& zone, const QRectF& outer, const QRectF& inner,
+                    double startAngle);

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -53,33 +52,11 @@ void tQPPITMFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
     if (m_metresPerPixel > 0 && inner <= limit) {
         const double outer = std::min(limit, zone.rangeEnd / m_metresPerPixel);
         const double a = 90.0 - (zone.endAngle + PictureRotation());
-        int sweep = int(zone.endAngle) - int(zone.startAngle);
-        if (sweep < 0)
-            sweep += 360;
-        painter.setPen(zone.outline);
-        painter.setBrush(QBrush(zone.fill, Qt::SolidPattern));
-        painter.drawPath(ZoneSectorPath(QRectF(-outer, -outer, 2 * outer, 2 * outer),
-                                        QRectF(-inner, -inner, 2 * inner, 2 * inner), zone.rangeStart == 0, a,
-                                        sweep));
+        DrawZoneSector(painter, zone, QRectF(-outer, -outer, 2 * outer, 2 * outer),
+                       QRectF(-inner, -inner, 2 * inner, 2 * inner), a);
     }
     painter.restore();
 }
-
-namespace {
-
-QMenu* AddChoices(QMenu& menu, const QString& title, const QVector<QPair<QString, int>>& choices, int checked)
-{
-    QMenu* sub = menu.addMenu(title);
-    for (const auto& choice : choices) {
-        QAction* action = sub->addAction(choice.first);
-        action->setCheckable(true);
-        action->setData(choice.second);
-        action->setChecked(choice.second == checked);
-    }
-    return sub;
-}
-
-} // namespace
 
 void tQPPITMFrame::AddMenuActions(QMenu& menu)
 {
@@ -93,10 +70,9 @@ void tQPPITMFrame::AddMenuActions(QMenu& menu)
     m_trailsMotionMenu = AddChoices(menu, QStringLiteral("Trails Motion"),
                                     {{QStringLiteral("True"), 1}, {QStringLiteral("Relative"), 0}},
                                     m_trailsMotionMode);
-    m_trailsTimeMenu = menu.addMenu(QStringLiteral("Trails Time"));
-    tQPPIFrame::AddTrailsTimeActions(m_trailsTimeMenu, m_trailsTime_s);
-    m_paletteMenu = menu.addMenu(QStringLiteral("Palettes"));
-    tQPPIFrame::AddPaletteActions(m_paletteMenu, m_palette);
+    m_trailsTimeMenu =
+        AddChoices(menu, QStringLiteral("Trails Time"), tQPPIFrame::TrailsTimeChoices(), m_trailsTime_s);
+    m_paletteMenu = AddChoices(menu, QStringLiteral("Palettes"), tQPPIFrame::PaletteChoices(), m_palette);
 }
 
 void tQPPITMFrame::HandleMenuAction(QAction* action, const QPoint& position)
