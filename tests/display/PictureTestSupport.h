@@ -1,12 +1,15 @@
 // Spokes and a main-window form for the picture tests.
 #pragma once
 
+#include "display/tQCustomFrame.h"
 #include "radarlink/tZoneOverlay.h"
 #include "ui_GUIDemo.h"
 
 #include <QRVClient/t9174Spoke.h>
 
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 
 #include <cstring>
 #include <memory>
@@ -43,5 +46,47 @@ struct tForm
     Ui::GUIDemo ui;
     tZoneOverlayTable zones{};
 };
+
+// The entry of a context menu at "Submenu/Action" or "Action".
+inline QAction* FindAction(QMenu& menu, const QString& path)
+{
+    const QStringList parts = path.split('/');
+    QMenu* current = &menu;
+    for (int i = 0; i < parts.size(); ++i) {
+        QAction* found = nullptr;
+        for (QAction* a : current->actions())
+            if (a->text() == parts[i])
+                found = a;
+        if (!found)
+            return nullptr;
+        if (i + 1 == parts.size())
+            return found;
+        current = found->menu();
+        if (!current)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Chooses a context-menu entry as the operator would, at a widget point.
+inline bool Choose(tQCustomFrame* frame, const QString& path, QPoint at = QPoint())
+{
+    QMenu menu;
+    if (!frame->BuildContextMenu(menu))
+        return false;
+    QAction* action = FindAction(menu, path);
+    if (!action)
+        return false;
+    frame->ContextMenuChosen(action, at);
+    return true;
+}
+
+inline bool Checked(tQCustomFrame* frame, const QString& path)
+{
+    QMenu menu;
+    frame->BuildContextMenu(menu);
+    QAction* action = FindAction(menu, path);
+    return action && action->isChecked();
+}
 
 } // namespace PictureTest

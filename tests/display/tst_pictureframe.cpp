@@ -21,48 +21,6 @@ using Vesmar::RadarSDK::tTarget;
 
 namespace {
 
-QAction* FindAction(QMenu& menu, const QString& path)
-{
-    // "Submenu/Action" or "Action".
-    const QStringList parts = path.split('/');
-    QMenu* current = &menu;
-    for (int i = 0; i < parts.size(); ++i) {
-        QAction* found = nullptr;
-        for (QAction* a : current->actions())
-            if (a->text() == parts[i])
-                found = a;
-        if (!found)
-            return nullptr;
-        if (i + 1 == parts.size())
-            return found;
-        current = found->menu();
-        if (!current)
-            return nullptr;
-    }
-    return nullptr;
-}
-
-// Chooses a context-menu entry as the operator would, at a widget point.
-bool Choose(tQCustomFrame* frame, const QString& path, QPoint at = QPoint())
-{
-    QMenu menu;
-    if (!frame->BuildContextMenu(menu))
-        return false;
-    QAction* action = FindAction(menu, path);
-    if (!action)
-        return false;
-    frame->ContextMenuChosen(action, at);
-    return true;
-}
-
-bool Checked(tQCustomFrame* frame, const QString& path)
-{
-    QMenu menu;
-    frame->BuildContextMenu(menu);
-    QAction* action = FindAction(menu, path);
-    return action && action->isChecked();
-}
-
 tTargetPtr Target(int32_t id, uint8_t valid, uint32_t state, uint32_t range_m, uint32_t bearing_ddeg)
 {
     tTargetPtr t(new tTarget{});

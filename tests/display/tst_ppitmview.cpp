@@ -16,26 +16,6 @@ using Vesmar::RadarSDK::Image::tPPITMController;
 
 namespace {
 
-bool Choose(tQCustomFrame* frame, const QString& submenu, const QString& text, QPoint at = QPoint())
-{
-    QMenu menu;
-    if (!frame->BuildContextMenu(menu))
-        return false;
-    for (QAction* a : menu.actions()) {
-        if (submenu.isEmpty() && a->text() == text) {
-            frame->ContextMenuChosen(a, at);
-            return true;
-        }
-        if (a->text() == submenu && a->menu())
-            for (QAction* b : a->menu()->actions())
-                if (b->text() == text) {
-                    frame->ContextMenuChosen(b, at);
-                    return true;
-                }
-    }
-    return false;
-}
-
 // A page of `size` with its pictures made by a first spoke (1024 samples) of
 // the given heading, at `range_dm`; the motion timer is stopped so that the
 // test steps own ship itself.
@@ -148,7 +128,7 @@ void tst_PPITMView::setAndResetOffset()
 {
     tPage page(QSize(800, 600));
     QSignalSpy offsets(page.tab.TMFrame(), &tQPPITMFrame::ChangeOffset);
-    QVERIFY(Choose(page.tab.Frame(), QString(), "Set offset", QPoint(500, 200)));
+    QVERIFY(Choose(page.tab.Frame(), "Set offset", QPoint(500, 200)));
     QCOMPARE(offsets.count(), 1);
     QCOMPARE(offsets.first().at(0).toPoint(), QPoint(100, -100));
     QCOMPARE(page.tab.Offset(), QPoint(100, -100));
@@ -165,15 +145,15 @@ void tst_PPITMView::setAndResetOffset()
 
     // Reset in relative motion: back to the centre.
     QSignalSpy resets(page.tab.TMFrame(), &tQPPITMFrame::ResetOffset);
-    QVERIFY(Choose(page.tab.Frame(), QString(), "Reset offset"));
+    QVERIFY(Choose(page.tab.Frame(), "Reset offset"));
     QCOMPARE(resets.count(), 1);
     QCOMPARE(page.tab.Offset(), QPoint());
     QCOMPARE(page.tab.RelativeController().GetCentreX(), 1024u);
 
     // Reset in true motion: 70 % of the shorter half side behind the heading.
-    QVERIFY(Choose(page.tab.Frame(), "Motion", "True"));
+    QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
     page.Heading(1024); // 90 degrees: behind is to the left
-    QVERIFY(Choose(page.tab.Frame(), QString(), "Reset offset"));
+    QVERIFY(Choose(page.tab.Frame(), "Reset offset"));
     QCOMPARE(page.tab.Offset(), QPoint(-210, 0));
     QCOMPARE(page.tab.TrueController().GetCentreX(), 1024u - 210u);
 }
@@ -200,7 +180,7 @@ void tst_PPITMView::deadReckoning()
     QFETCH(double, northCarry);
     tPage page(QSize(600, 600), heading, 3000); // 300 m over 300 pixels
     QCOMPARE(page.tab.RelativeController().GetRangeResolution(), 1.0f);
-    QVERIFY(Choose(page.tab.Frame(), "Motion", "True"));
+    QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
     for (int i = 0; i < ticks; ++i)
         page.tab.MotionTick();
     QCOMPARE(page.tab.Offset(), offset);
@@ -214,7 +194,7 @@ void tst_PPITMView::deadReckoning()
 void tst_PPITMView::trueMotionResetsNearTheEdge()
 {
     tPage page(QSize(600, 600), 0, 3000);
-    QVERIFY(Choose(page.tab.Frame(), "Motion", "True"));
+    QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
     // Heading north: own ship climbs from the centre until 225 pixels, then
     // jumps back to 210 pixels behind (below) the centre.
     int ticks = 0;
@@ -250,25 +230,25 @@ void tst_PPITMView::menuSignalsAndControllers()
     QSignalSpy trailsMotion(frame, &tQPPITMFrame::ChangeTrailsMotionMode);
     QSignalSpy trailsTime(frame, &tQPPITMFrame::ChangeTrailsTime);
 
-    QVERIFY(Choose(frame, "Orientation", "North Up"));
+    QVERIFY(Choose(frame, "Orientation/North Up"));
     QCOMPARE(orientation.count(), 1);
     QCOMPARE(frame->OrientationMode(), EOrientationNorthUp);
-    QVERIFY(Choose(frame, "Motion", "True"));
+    QVERIFY(Choose(frame, "Motion/True"));
     QCOMPARE(motion.count(), 1);
     QCOMPARE(frame->MotionMode(), EMotionTrue);
 
     QCOMPARE(frame->Image(), page.tab.TrueImage());
-    QVERIFY(Choose(frame, "Trails Motion", "Relative"));
+    QVERIFY(Choose(frame, "Trails Motion/Relative"));
     QCOMPARE(trailsMotion.count(), 1);
     QCOMPARE(frame->Image(), page.tab.RelativeImage());
-    QVERIFY(Choose(frame, "Trails Motion", "True"));
+    QVERIFY(Choose(frame, "Trails Motion/True"));
     QCOMPARE(frame->Image(), page.tab.TrueImage());
 
-    QVERIFY(Choose(frame, "Trails Time", "5 minutes"));
+    QVERIFY(Choose(frame, "Trails Time/5 minutes"));
     QCOMPARE(trailsTime.first().at(0).toInt(), 300);
     QCOMPARE(page.tab.RelativeController().GetTrailsTime(), 300);
     QCOMPARE(page.tab.TrueController().GetTrailsTime(), 300);
-    QVERIFY(Choose(frame, "Trails Time", "0 seconds"));
+    QVERIFY(Choose(frame, "Trails Time/0 seconds"));
     QVERIFY(!page.tab.TrueController().GetTrailsOn());
 
     // The menu shows what was chosen.
@@ -290,7 +270,7 @@ void tst_PPITMView::paletteReachesBothControllers()
     tPaletteTable reference;
     QSignalSpy palettes(page.tab.TMFrame(), &tQPPITMFrame::ChangePalette);
     page.tab.Frame_ChangeTrailsTime(0);
-    QVERIFY(Choose(page.tab.Frame(), "Palettes", "Green"));
+    QVERIFY(Choose(page.tab.Frame(), "Palettes/Green"));
     QCOMPARE(palettes.count(), 1);
     for (unsigned a = 4; a < 40; a += 2) {
         const t9174Spoke spoke = MakeSpoke(a, 11, 1024, 926, 1000);
@@ -299,7 +279,7 @@ void tst_PPITMView::paletteReachesBothControllers()
     QCOMPARE(page.tab.RelativeImage()->pixel(1030, 900), reference.Table(2, false)->GetColour(11));
     QCOMPARE(page.tab.TrueImage()->pixel(1030, 900), reference.Table(2, false)->GetColour(11));
     page.tab.SetDoppler(1);
-    QVERIFY(Choose(page.tab.Frame(), "Palettes", "Vesmar"));
+    QVERIFY(Choose(page.tab.Frame(), "Palettes/Vesmar"));
     for (unsigned a = 40; a < 80; a += 2) {
         const t9174Spoke spoke = MakeSpoke(a, 11, 1024, 926, 1000);
         page.tab.ProcessSpoke(&spoke);
@@ -328,8 +308,8 @@ void tst_PPITMView::bearingsFromTheBow()
     QFETCH(double, drawnAt);
     tPage page(QSize(800, 600), 512, 18520);
     QCOMPARE(page.tab.TMFrame()->Heading(), 45.0);
-    QVERIFY(Choose(page.tab.Frame(), "Orientation", orientation));
-    QVERIFY(Choose(page.tab.Frame(), QString(), "Set offset", QPoint(350, 320)));
+    QVERIFY(Choose(page.tab.Frame(), "Orientation/" + orientation));
+    QVERIFY(Choose(page.tab.Frame(), "Set offset", QPoint(350, 320)));
     const QPoint ownShip(350, 320);
     const double sample = 200.0 * page.tab.TMFrame()->MetresPerPixel() / page.tab.Frame()->MetresPerSample();
     int x = 0;
