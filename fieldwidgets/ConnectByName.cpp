@@ -35,19 +35,11 @@ QSlider* PartnerSlider(QObject* container, const QString& base)
     return container->findChild<QSlider*>(QStringLiteral("slider") + base, Qt::FindChildrenRecursively);
 }
 
-// String-based on purpose: the slot exists only as a name derived from the
-// control's, so there is no member pointer to take.
-void WireToSlot(bool connect, QObject* sender, const char* signal, QObject* receiver, const QString& slotSignature)
-{
-    const QByteArray method = QByteArray::number(QSLOT_CODE) + slotSignature.toLatin1();
-    ConnectOrDisconnect(connect, sender, signal, receiver, method.constData());
-}
-
 void WireSpinBoxes(bool connect, QObject* receiver, QObject* container)
 {
     for (QSpinBox* spin : NamedControls<QSpinBox>(container, QStringLiteral("spin"))) {
         const QString base = spin->objectName().mid(4);
-        WireToSlot(connect, spin, SIGNAL(valueChanged(int)), receiver, base + QStringLiteral("_valueChanged(int)"));
+        ConnectNamedSlot(connect, spin, SIGNAL(valueChanged(int)), receiver, base + QStringLiteral("_valueChanged(int)"));
         if (QSlider* slider = PartnerSlider(container, base)) {
             // Only a drag moves the spin box: keyboard and page steps on the
             // slider stay local to it.
@@ -61,7 +53,7 @@ void WireDoubleSpinBoxes(bool connect, QObject* receiver, QObject* container)
 {
     for (QDoubleSpinBox* spin : NamedControls<QDoubleSpinBox>(container, QStringLiteral("spin"))) {
         const QString base = spin->objectName().mid(4);
-        WireToSlot(connect, spin, SIGNAL(valueChanged(double)), receiver, base + QStringLiteral("_valueChanged(double)"));
+        ConnectNamedSlot(connect, spin, SIGNAL(valueChanged(double)), receiver, base + QStringLiteral("_valueChanged(double)"));
         QSlider* slider = PartnerSlider(container, base);
         if (!slider)
             continue;
@@ -89,9 +81,9 @@ void WireComboBoxes(bool connect, QObject* receiver, QObject* container)
         const QString changed = base + QStringLiteral("_currentIndexChanged(int)");
         const QString activated = base + QStringLiteral("_activated(int)");
         if (DeclaresOwnSlot(receiver, changed.toLatin1()))
-            WireToSlot(connect, combo, SIGNAL(currentIndexChanged(int)), receiver, changed);
+            ConnectNamedSlot(connect, combo, SIGNAL(currentIndexChanged(int)), receiver, changed);
         if (DeclaresOwnSlot(receiver, activated.toLatin1()))
-            WireToSlot(connect, combo, SIGNAL(activated(int)), receiver, activated);
+            ConnectNamedSlot(connect, combo, SIGNAL(activated(int)), receiver, activated);
     }
 }
 
@@ -100,11 +92,20 @@ void WireButtons(bool connect, QObject* receiver, QObject* container, const QStr
 {
     for (Button* button : NamedControls<Button>(container, prefix)) {
         const QString base = button->objectName().mid(prefix.size());
-        WireToSlot(connect, button, SIGNAL(clicked(bool)), receiver, base + QStringLiteral("_clicked(bool)"));
+        ConnectNamedSlot(connect, button, SIGNAL(clicked(bool)), receiver, base + QStringLiteral("_clicked(bool)"));
     }
 }
 
 } // namespace
+
+bool ConnectNamedSlot(bool connect, QObject* sender, const char* signal, QObject* receiver,
+                      const QString& slotSignature)
+{
+    // String-based on purpose: the slot exists only as a name derived from
+    // the control's, so there is no member pointer to take.
+    const QByteArray method = QByteArray::number(QSLOT_CODE) + slotSignature.toLatin1();
+    return ConnectOrDisconnect(connect, sender, signal, receiver, method.constData());
+}
 
 bool DeclaresOwnSlot(const QObject* receiver, const QByteArray& signature)
 {

@@ -7,12 +7,19 @@
 
 class QByteArray;
 class QObject;
+class QString;
 
 // connect true: makes the connections and creates the connectors of
 // floating-point spin/slider pairs; connect false: breaks the same
 // connections and deletes those connectors. Call it with true once the
 // controls exist and with false while they still do.
 void ConnectByName(bool connect, QObject* receiver, QObject* container);
+
+// Connects (or disconnects) a SIGNAL() of the sender to the receiver's slot
+// named by its signature, e.g. "Gain_valueChanged(int)"; says whether a
+// connection was made (or broken).
+bool ConnectNamedSlot(bool connect, QObject* sender, const char* signal, QObject* receiver,
+                      const QString& slotSignature);
 
 // True when the receiver's own class (not a base class) declares a slot with
 // exactly this normalised signature, e.g. "Gain_currentIndexChanged(int)".

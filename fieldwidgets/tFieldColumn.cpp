@@ -21,10 +21,7 @@ int iFieldColumn::SenderRow() const
 
 bool iFieldColumn::ConnectToReceiver(const char* signal, QObject* receiver, const QString& slot)
 {
-    // String-based on purpose: the slot exists only as a name derived from
-    // the column's.
-    const QByteArray method = QByteArray::number(QSLOT_CODE) + slot.toLatin1();
-    return static_cast<bool>(QObject::connect(this, signal, receiver, method.constData()));
+    return ConnectNamedSlot(true, this, signal, receiver, slot);
 }
 
 // ---------------------------------------------------------------- clicked
