@@ -87,20 +87,36 @@ void ensureConfigFile()
         writeDefaultConfig(path);
 }
 
+namespace {
+
+// The config is read again for every scan: a complaint about it is logged
+// when it first appears, not once a scan.
+class tToldOnce
+{
+public:
+    // True when `what` differs from what was told last.
+    bool IsNew(const QString& what)
+    {
+        QMutexLocker locker(&m_lock);
+        if (what == m_told)
+            return false;
+        m_told = what;
+        return true;
+    }
+
+private:
+    QMutex m_lock;
+    QString m_told;
+};
+
+} // namespace
+
 bool openConfigFile(QFile& file)
 {
     const QFileInfo info(file.fileName());
     if (info.exists() && !info.isFile()) {
-        // Every scan re-reads the file: one line says it, not one per scan.
-        static QMutex toldLock;
-        static QString told;
-        bool tell = false;
-        {
-            QMutexLocker locker(&toldLock);
-            tell = told != file.fileName();
-            told = file.fileName();
-        }
-        if (tell)
+        static tToldOnce told;
+        if (told.IsNew(file.fileName()))
             logLine(QStringLiteral("[APP]    config is not a regular file, using the defaults: ") + file.fileName(),
                     true);
         return false;
@@ -153,16 +169,9 @@ int configReducedFileSize()
     if (size <= kMaxReducedFileSize)
         return size;
     // A reduced image larger than the full-size one would only cost memory
-    // (up to the whole address space); said once per value configured.
-    static QMutex lock;
-    static int told = 0;
-    bool tell = false;
-    {
-        QMutexLocker locker(&lock);
-        tell = told != size;
-        told = size;
-    }
-    if (tell)
+    // (up to the whole address space).
+    static tToldOnce told;
+    if (told.IsNew(QString::number(size)))
         logLine(QStringLiteral("[CAP]    tolvik_reduced_filesize=%1 is larger than the full-size image; "
                                "reduced captures are %2 pixels").arg(size).arg(kMaxReducedFileSize));
     return kMaxReducedFileSize;
