@@ -250,11 +250,13 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
     if (written) {
         const QImage small =
             image.scaled(reducedSize, reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        written = !small.isNull()
-                  && writePending(reduced, directory, reducedName, "reduced", small,
-                                  captureText(description, statuses, scanNo, now, reducedSize), &error);
-        if (small.isNull())
+        if (small.isNull()) {
             error = QStringLiteral("no memory for the reduced image");
+            written = false;
+        } else {
+            written = writePending(reduced, directory, reducedName, "reduced", small,
+                                   captureText(description, statuses, scanNo, now, reducedSize), &error);
+        }
     }
     // The reduced file goes into place first: whoever sees a full-size name
     // finds its reduced partner complete beside it.
