@@ -91,16 +91,22 @@ double g_revolutionSeconds = 0;
 double g_scatterNsPerSample = 0;
 double g_floorNsPerPixel = 0;
 
+// Trails on, the frame about its centre at one metre a pixel.
+void SetUp(tPPITMControllerImpl& controller, tPalette& palette, std::vector<uint32_t>& frame)
+{
+    controller.SetColourLookUpTable(&palette);
+    controller.SetTrailsTime(30);
+    controller.SetFrameBuffer(frame.data(), kSize, kSize, &palette, kSize / 2, kSize / 2);
+    controller.SetRangeResolution(1.0f);
+}
+
 void BM_Revolution(benchmark::State& state)
 {
     const auto spokes = MakeRevolution();
     tPalette palette;
     std::vector<uint32_t> frame(size_t(kSize) * kSize, 0xFF000000u);
     tPPITMControllerImpl controller;
-    controller.SetColourLookUpTable(&palette);
-    controller.SetTrailsTime(30);
-    controller.SetFrameBuffer(frame.data(), kSize, kSize, &palette, kSize / 2, kSize / 2);
-    controller.SetRangeResolution(1.0f);
+    SetUp(controller, palette, frame);
     for (const auto& s : spokes) // one warm-up revolution
         controller.Process(&s);
     double seconds = 0;
@@ -186,10 +192,7 @@ void BM_Rescale(benchmark::State& state)
     tPalette palette;
     std::vector<uint32_t> frame(size_t(kSize) * kSize, 0xFF000000u);
     tPPITMControllerImpl controller;
-    controller.SetColourLookUpTable(&palette);
-    controller.SetTrailsTime(30);
-    controller.SetFrameBuffer(frame.data(), kSize, kSize, &palette, kSize / 2, kSize / 2);
-    controller.SetRangeResolution(1.0f);
+    SetUp(controller, palette, frame);
     for (const auto& s : spokes)
         controller.Process(&s);
     const float factor = float(state.range(0)) / 100.0f;

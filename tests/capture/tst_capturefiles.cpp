@@ -287,17 +287,24 @@ void tst_CaptureFiles::missingStatusMapSkipsComposition()
     QVERIFY(!QFileInfo::exists(today()) || pngFiles(today()).isEmpty());
 }
 
+// An image worker moved to `thread`, run when it starts, deleted when it ends.
+static MyImageThread* imageThreadOn(QThread& thread, StatusMap* statuses, ScanRing* ring)
+{
+    auto* worker = new MyImageThread(statuses, nullptr, ring);
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, worker, &MyImageThread::doWork);
+    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    return worker;
+}
+
 // A shutdown right at start-up can ask the worker to stop before its thread
 // has run doWork; the loop must not start anyway and keep shutdown waiting.
 void tst_CaptureFiles::imageThreadStoppedBeforeItStartsEnds()
 {
     ScanRing ring;
     StatusMap statuses;
-    auto* worker = new MyImageThread(&statuses, nullptr, &ring);
     QThread thread;
-    worker->moveToThread(&thread);
-    connect(&thread, &QThread::started, worker, &MyImageThread::doWork);
-    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    MyImageThread* worker = imageThreadOn(thread, &statuses, &ring);
     worker->stop();
     thread.start();
     QElapsedTimer waited;
@@ -322,11 +329,8 @@ void tst_CaptureFiles::imageThreadComposesOnlyCompleteRevolutions()
     ScanRing ring;
     MyImage capture(nullptr, &ring);
     StatusMap statuses;
-    auto* worker = new MyImageThread(&statuses, nullptr, &ring);
     QThread thread;
-    worker->moveToThread(&thread);
-    connect(&thread, &QThread::started, worker, &MyImageThread::doWork);
-    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    MyImageThread* worker = imageThreadOn(thread, &statuses, &ring);
     thread.start();
 
     auto feed = [&capture](int count) {
