@@ -1,5 +1,7 @@
 #include "display/tQCustomFrame.h"
 
+#include "display/tOperatorLayer.h"
+
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
@@ -14,7 +16,7 @@ QMutex& ImageMutex()
 }
 
 tQCustomFrame::tQCustomFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* zones)
-    : QFrame(parent), m_image(image), m_zones(zones)
+    : QFrame(parent), m_image(image), m_zones(zones), m_layer(new tOperatorLayer(this))
 {
 }
 
@@ -32,10 +34,16 @@ void tQCustomFrame::DrawImage(QPainter& painter)
 
 void tQCustomFrame::DrawOverlay(QPainter&) {}
 
+bool tQCustomFrame::PlanGeometry(OverlayGeometry::tPlanGeometry&) const
+{
+    return false;
+}
+
 void tQCustomFrame::UpdateTrackedTarget(const tTargetPtr& target)
 {
     if (!target || target->serverID <= 0)
         return;
+    m_layer->TargetReport(*target);
     if (target->valid != 0 && target->state <= 3u) {
         const double samples = m_metresPerSample > 0 ? double(target->range_m) / m_metresPerSample : 0.0;
         m_trackedTargets.insert(target->serverID, qMakePair(samples, double(target->bearing_ddeg) / 10.0));
@@ -56,14 +64,6 @@ void tQCustomFrame::paintEvent(QPaintEvent*)
     QPainter painter(this);
     DrawImage(painter);
 
-    painter.setBrush(QBrush(Qt::yellow, Qt::SolidPattern));
-    for (auto it = m_trackedTargets.cbegin(); it != m_trackedTargets.cend(); ++it) {
-        int x = 0;
-        int y = 0;
-        PolarToPixel(it.value().first, it.value().second, x, y);
-        painter.drawEllipse(QPoint(x, y), m_targetSize, m_targetSize);
-    }
-
     painter.save();
     painter.translate(width() / 2, height() / 2);
     if (m_zones) {
@@ -72,6 +72,8 @@ void tQCustomFrame::paintEvent(QPaintEvent*)
                 DrawZone(painter, zone);
     }
     painter.restore();
+    // Over the shaded zones, so that target symbols read inside them.
+    m_layer->Draw(painter);
     DrawOverlay(painter);
     painter.end();
 }
@@ -82,6 +84,7 @@ bool tQCustomFrame::BuildContextMenu(QMenu& menu)
         return false;
     m_acquireAction = menu.addAction(QStringLiteral("Acquire Target"));
     AddMenuActions(menu);
+    m_layer->AddMenuActions(menu);
     m_targetSizeMenu = AddChoices(
         menu, QStringLiteral("Target Size"),
         {{QStringLiteral("Small"), 3}, {QStringLiteral("Medium"), 6}, {QStringLiteral("Large"), 12}}, m_targetSize);
@@ -111,7 +114,7 @@ void tQCustomFrame::ContextMenuChosen(QAction* action, const QPoint& position)
         emit AcquireTarget(sample, degrees);
     } else if (action->parent() == m_targetSizeMenu) {
         m_targetSize = action->data().toInt();
-    } else {
+    } else if (!m_layer->HandleMenuAction(action, position)) {
         HandleMenuAction(action, position);
     }
 }

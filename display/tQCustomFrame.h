@@ -18,6 +18,8 @@ class QImage;
 class QMenu;
 class QMutex;
 class QPainter;
+class tOperatorLayer;
+namespace OverlayGeometry { struct tPlanGeometry; }
 
 // Guards every picture image and every call into an image controller: spokes
 // are drawn on the radar library's thread, pictures painted on the
@@ -41,6 +43,12 @@ public:
     virtual void HandleMenuAction(QAction* action, const QPoint& position);
     virtual void DrawImage(QPainter& painter);
     virtual void DrawOverlay(QPainter& painter);
+    // How a plan picture lies on the screen, for the operator's layer; false
+    // for a picture that is not a plan (the B-scan).
+    virtual bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const;
+
+    // Rings, EBL/VRM, target symbols and readouts over the picture.
+    tOperatorLayer* OperatorLayer() const { return m_layer; }
 
     // Keeps, moves or forgets the mark of one tracked target.
     void UpdateTrackedTarget(const tTargetPtr& target);
@@ -92,6 +100,7 @@ protected:
     const tZoneOverlayTable* m_zones = nullptr;
 
 private:
+    tOperatorLayer* m_layer = nullptr;
     QAction* m_acquireAction = nullptr;
     QMenu* m_targetSizeMenu = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "display/tQPPIFrame.h"
 
+#include "display/OverlayGeometry.h"
+
 #include <QImage>
 #include <QMenu>
 #include <QMutexLocker>
@@ -98,6 +100,20 @@ void tQPPIFrame::PixelToPolar(int x, int y, double& sample, double& degrees) con
     degrees = std::atan2(double(ex), double(ey)) * 180.0 / M_PI;
     if (degrees < 0)
         degrees += 360.0;
+}
+
+bool tQPPIFrame::PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const
+{
+    // Heading up about the widget centre; the picture's radius is its range.
+    geometry.ownShip = QPointF(width() / 2, height() / 2);
+    const int w = m_image ? m_image->width() : 0;
+    geometry.pixelsPerMetre = w > 0 && m_metresPerSample > 0 ? Side() / (w * m_metresPerSample) : 0.0;
+    geometry.upBearing_deg = m_heading;
+    geometry.heading_deg = m_heading;
+    geometry.northUp = false;
+    geometry.trueMotion = false;
+    geometry.range_m = m_rangeMetres;
+    return true;
 }
 
 void DrawZoneSector(QPainter& painter, const tZoneOverlay& zone, const QRectF& outer, const QRectF& inner,

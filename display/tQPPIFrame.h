@@ -24,6 +24,7 @@ public:
     void AddMenuActions(QMenu& menu) override;
     void HandleMenuAction(QAction* action, const QPoint& position) override;
     void DrawImage(QPainter& painter) override;
+    bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const override;
 
     int TrailsTime() const { return m_trailsTime_s; }
     int Palette() const { return m_palette; }

@@ -1,6 +1,7 @@
 #include "display/tQPPITMFrame.h"
 
 #include "display/tQPPIFrame.h"
+#include "display/OverlayGeometry.h"
 
 #include <QImage>
 #include <QMenu>
@@ -120,6 +121,19 @@ void tQPPITMFrame::DrawOverlay(QPainter& painter)
     painter.setPen(Qt::gray);
     painter.drawLine(x0 - 5, y0, x0 + 5, y0);
     painter.drawLine(x0, y0 - 5, x0, y0 + 5);
+}
+
+bool tQPPITMFrame::PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const
+{
+    geometry.ownShip = QPointF(width() / 2 + m_offset.x(), height() / 2 + m_offset.y());
+    geometry.pixelsPerMetre = m_metresPerPixel > 0 ? 1.0 / m_metresPerPixel : 0.0;
+    geometry.northUp = m_orientationMode == EOrientationNorthUp;
+    geometry.upBearing_deg = geometry.northUp ? 0.0 : m_heading;
+    geometry.heading_deg = m_heading;
+    geometry.trueMotion = m_motionMode == EMotionTrue;
+    // The range reaches from the centre to the nearer edge.
+    geometry.range_m = m_metresPerPixel * (std::min(width(), height()) / 2);
+    return true;
 }
 
 void tQPPITMFrame::resizeEvent(QResizeEvent* event)

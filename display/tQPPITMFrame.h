@@ -43,6 +43,7 @@ public:
     void HandleMenuAction(QAction* action, const QPoint& position) override;
     void DrawImage(QPainter& painter) override;
     void DrawOverlay(QPainter& painter) override;
+    bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const override;
 
     eOrientationMode OrientationMode() const { return m_orientationMode; }
     eMotionMode MotionMode() const { return m_motionMode; }

@@ -1,6 +1,8 @@
 #include "display/tTabBScan.h"
 
 #include "display/SpokeReader.h"
+#include "display/tDataStrip.h"
+#include "display/tOperatorLayer.h"
 #include "display/tPaletteTable.h"
 #include "display/tQBScanFrame.h"
 #include "ui_GUIDemo.h"
@@ -14,6 +16,7 @@ tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
     : tTabBaseSpokes(form, parent, new tQBScanFrame(form->tabBScan, nullptr, zones))
 {
     form->verticalLayout_tabBscan->addWidget(m_frame);
+    form->verticalLayout_tabBscan->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabBScan));
     static_cast<tQBScanFrame*>(Frame())->SetBeforeDraw([this] { FlushPending(); });
 }
 

@@ -1,6 +1,8 @@
 #include "display/tTabPPI.h"
 
 #include "display/SpokeReader.h"
+#include "display/tDataStrip.h"
+#include "display/tOperatorLayer.h"
 #include "ui_GUIDemo.h"
 
 #include <QImage>
@@ -14,6 +16,7 @@ tTabPPI::tTabPPI(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zo
     , m_controller(new Image::tPPIController())
 {
     form->verticalLayout_tabPPI->addWidget(m_frame);
+    form->verticalLayout_tabPPI->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabPPI));
     Frame_ChangeTrailsTime(m_ppiFrame->TrailsTime());
     if (m_ppiFrame->Palette() >= 0 && m_ppiFrame->Palette() <= 2) {
         m_palette = m_ppiFrame->Palette();

@@ -1,6 +1,8 @@
 #include "display/tTabPPITM.h"
 
 #include "display/SpokeReader.h"
+#include "display/tDataStrip.h"
+#include "display/tOperatorLayer.h"
 #include "ui_GUIDemo.h"
 
 #include <QImage>
@@ -17,6 +19,8 @@ tTabPPITM::tTabPPITM(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
     , m_tmFrame(static_cast<tQPPITMFrame*>(Frame()))
 {
     form->verticalLayout_tabPPITM->addWidget(m_frame);
+    form->verticalLayout_tabPPITM->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabPPITM));
+    m_frame->OperatorLayer()->SetOwnSpeed(m_stepPerTick_m * 10.0);
     Frame_ChangeOrientationMode(m_tmFrame->OrientationMode());
     Frame_ChangeTrailsMotionMode(m_tmFrame->TrailsMotionMode());
     Frame_ChangeTrailsTime(m_tmFrame->TrailsTime());

@@ -5,6 +5,7 @@
 #include "capture/MyImage.h"
 #include "cmdport/tRadarStatus.h"
 #include "display/SpokeReader.h"
+#include "display/tOperatorLayer.h"
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
@@ -103,6 +104,9 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     });
     m_TabFiltered = new tTabFiltered(this, ui->tabFiltered);
     m_TabTargets = new tTabTargets(ui, this);
+    // What the operator set on the pictures (EBL/VRM, rings, vectors) is kept
+    // beside the configuration, so it survives a restart.
+    tOperatorLayer::SetSettingsFile(dataDirectory() + QStringLiteral("overlay.ini"));
     m_TabBScan = new tTabBScan(ui, this, &m_ZoneOverlays);
     m_TabPPI = new tTabPPI(ui, this, &m_ZoneOverlays);
     m_TabPPITM = new tTabPPITM(ui, this, &m_ZoneOverlays);

@@ -2,11 +2,16 @@
 // the simulated harbour drawn, a tracked target and a guard zone.
 // "pct_core_20Hz" is the CPU time of 20 repaints (one second of the 50 ms
 // repaint timer) as a percentage of one core.
+// The "overlay:0" runs leave the operator's layer off; the "overlay:1" runs draw
+// it whole: rings, bearing scale, heading line, own ship, two EBL/VRM pairs
+// and 30 tracked targets with 6-minute vectors. Their difference is the
+// layer's cost.
 #include "SimulatedRevolution.h"
 
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
+#include "display/tOperatorLayer.h"
 #include "ui_GUIDemo.h"
 
 #include <QImage>
@@ -21,6 +26,7 @@ namespace {
 
 template <typename Tab> void Repaint(benchmark::State& state)
 {
+    const bool overlay = state.range(0) != 0;
     QMainWindow window;
     Ui::GUIDemo ui;
     ui.setupUi(&window);
@@ -42,6 +48,25 @@ template <typename Tab> void Repaint(benchmark::State& state)
     target->range_m = 2000;
     target->bearing_ddeg = 450;
     tab.UpdateTarget(target);
+    tOperatorLayer* layer = frame->OperatorLayer();
+    layer->SetShown(overlay);
+    if (overlay) {
+        layer->SetRingsShown(true);
+        layer->SetVectors(6, tOperatorLayer::EVectorTrue);
+        layer->PlaceEblVrm(0, QPoint(700, 300));
+        layer->PlaceEblVrm(1, QPoint(350, 650));
+        for (int i = 2; i <= 31; ++i) {
+            tTargetPtr track(new Vesmar::RadarSDK::tTarget{});
+            track->valid = 1;
+            track->serverID = i;
+            track->state = uint32_t(i % 4);
+            track->range_m = uint32_t(500 + 150 * i);
+            track->bearing_ddeg = uint32_t((i * 1170) % 3600);
+            track->course_ddeg = uint32_t((i * 770) % 3600);
+            track->speed_dmps = uint32_t(20 + 3 * i);
+            tab.UpdateTarget(track);
+        }
+    }
     QImage screen(1024, 1024, QImage::Format_RGB32);
     double seconds = 0;
     for (auto _ : state) {
@@ -56,9 +81,9 @@ template <typename Tab> void Repaint(benchmark::State& state)
 void BM_RepaintBScan(benchmark::State& state) { Repaint<tTabBScan>(state); }
 void BM_RepaintPPI(benchmark::State& state) { Repaint<tTabPPI>(state); }
 void BM_RepaintPPITM(benchmark::State& state) { Repaint<tTabPPITM>(state); }
-BENCHMARK(BM_RepaintBScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintPPI)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintPPITM)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintBScan)->ArgName("overlay")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPPI)->ArgName("overlay")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPPITM)->ArgName("overlay")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The B-scan and PPI pictures and what all three pictures share: geometry both
 // ways, the first spoke's image, target marks, zones, and the context menu.
+#include "display/tOperatorLayer.h"
 #include "display/tPaletteTable.h"
 #include "display/tQBScanFrame.h"
 #include "display/tQPPIFrame.h"
@@ -376,6 +377,9 @@ void tst_PictureFrame::zonesAcrossTheBow()
     tTabBaseSpokes* tab = pictures.All()[picture];
     tQCustomFrame* frame = tab->Frame();
     frame->resize(720, 720);
+    // Only the zones over the empty video: the heading line, scale and rings
+    // would read as shading.
+    frame->OperatorLayer()->SetShown(false);
     // 2000 m over 1024 samples, heading 90 degrees: zones are drawn from the bow.
     const t9174Spoke spoke = MakeSpoke(0, 0, 1024, 1000, 1000, 1024);
     tab->ProcessSpoke(&spoke);
@@ -424,9 +428,21 @@ void tst_PictureFrame::targetMarksArePainted()
         int x = 0;
         int y = 0;
         tab->Frame()->PolarToPixel(1200 / tab->Frame()->MetresPerSample(), 135, x, y);
-        QCOMPARE(shot.pixelColor(x, y), QColor(Qt::yellow));
-        QCOMPARE(shot.pixelColor(x + 4, y), QColor(Qt::yellow));
-        QVERIFY(shot.pixelColor(x + 9, y) != QColor(Qt::yellow));
+        // A circle of the track colour round the echo, which stays visible.
+        const int r = tab->Frame()->OperatorLayer()->SymbolRadius();
+        const QColor track = tOperatorLayer::TrackColour();
+        auto near = [&shot, &track](int px, int py) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor c = shot.pixelColor(px + dx, py);
+                if (qAbs(c.red() - track.red()) + qAbs(c.green() - track.green()) + qAbs(c.blue() - track.blue()) < 150)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(near(x - r, y));
+        QVERIFY(near(x, y + r));
+        QCOMPARE(shot.pixelColor(x, y), QColor(Qt::black));
+        QVERIFY(!near(x - r - 5, y));
     }
 }
 

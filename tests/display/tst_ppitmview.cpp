@@ -261,7 +261,8 @@ void tst_PPITMView::menuSignalsAndControllers()
                 if (b->isChecked())
                     checked << a->text() + "/" + b->text();
     QCOMPARE(checked, (QStringList{"Orientation/North Up", "Motion/True", "Trails Motion/True",
-                                   "Trails Time/0 seconds", "Palettes/Gray", "Target Size/Medium"}));
+                                   "Trails Time/0 seconds", "Palettes/Gray", "Vectors/6 minutes", "Vectors/True",
+                                   "Target Size/Medium"}));
 }
 
 void tst_PPITMView::paletteReachesBothControllers()

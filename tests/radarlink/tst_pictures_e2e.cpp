@@ -1,6 +1,7 @@
 // The pictures against the simulated radar through the main window: video on
 // all three, acquisition by a click on the PPI, the tracked target in the
 // table and on every picture, a guard zone shaded over the video.
+#include "display/tOperatorLayer.h"
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
@@ -116,7 +117,16 @@ void tst_PicturesE2E::acquireAtAShipOnThePPI()
     const QImage shot = ppi->grab().toImage();
     const auto& mark = ppi->TrackedTargets().value(id);
     ppi->PolarToPixel(mark.first, mark.second, x, y);
-    QCOMPARE(shot.pixelColor(x, y), QColor(Qt::yellow));
+    // A circle of the track colour round the ship's echo.
+    const int r = ppi->OperatorLayer()->SymbolRadius();
+    const QColor track = tOperatorLayer::TrackColour();
+    bool circled = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const QColor c = shot.pixelColor(x - r + dx, y);
+        circled = circled || qAbs(c.red() - track.red()) + qAbs(c.green() - track.green()) +
+                                     qAbs(c.blue() - track.blue()) < 150;
+    }
+    QVERIFY(circled);
     QVERIFY(qAbs(mark.first * ppi->MetresPerSample() - 926) < 60);
 }
 

@@ -1,0 +1,149 @@
+// The operator's layer over a radar picture: range rings, heading line, north
+// mark, bearing scale, own ship, the two EBL/VRM pairs, the tracked-target
+// symbols with their vectors, and the readouts the data strip shows. It is
+// drawn over the cached picture at every repaint and reads the picture's
+// geometry through the frame, so a reading here is what PixelToPolar says.
+#pragma once
+
+#include "display/OverlayGeometry.h"
+#include "display/tEblVrm.h"
+#include "radarlink/tReportData.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QPainter;
+class tQCustomFrame;
+
+class tOperatorLayer : public QObject
+{
+    Q_OBJECT
+public:
+    enum eVectorMode
+    {
+        EVectorTrue = 0,
+        EVectorRelative = 1,
+    };
+
+    // How long a lost track stays on the picture as a cross.
+    static constexpr int kLostShown_ms = 10000;
+    // A press this close to an EBL/VRM crossing point picks it up.
+    static constexpr double kGrabTolerance_px = 10.0;
+
+    explicit tOperatorLayer(tQCustomFrame* frame);
+
+    // Colours of the symbols: a track, a dangerous track, EBL/VRM 1 and 2.
+    static QColor TrackColour();
+    static QColor DangerColour();
+    static QColor EblVrmColour(int index);
+
+    // The file every picture keeps its layer settings in (rings, vectors,
+    // EBL/VRM); empty: nothing is kept. Set once by the main window.
+    static void SetSettingsFile(const QString& path);
+    static QString SettingsFile();
+
+    // Context menu: entries after the picture's own; true when the chosen
+    // action was one of them.
+    void AddMenuActions(QMenu& menu);
+    bool HandleMenuAction(QAction* action, const QPoint& position);
+
+    // Every target report, before the frame keeps or forgets its mark.
+    void TargetReport(const Vesmar::RadarSDK::tTarget& target);
+    // Own ship's speed through the picture for relative vectors (its course is
+    // the heading); 0 when unknown, which makes relative vectors true ones.
+    void SetOwnSpeed(double speed_mps) { m_ownSpeed_mps = speed_mps; }
+
+    // The whole layer off (the bare picture) or on; on by default.
+    void SetShown(bool shown) { m_shown = shown; }
+    bool Shown() const { return m_shown; }
+
+    // Everything, over the picture and its shaded zones: rings and scale,
+    // then the target symbols, then the EBL/VRM pairs and own ship.
+    void Draw(QPainter& painter);
+
+    // Operations of the menu and the mouse, also for tests and scripts.
+    void PlaceEblVrm(int index, const QPoint& at);
+    void ClearEblVrm();
+    void SetRingsShown(bool shown);
+    void SetVectors(int minutes, eVectorMode mode);
+    void SetCursor(const QPoint& at, bool inside);
+
+    bool RingsShown() const { return m_ringsShown; }
+    int VectorMinutes() const { return m_vectorMinutes; }
+    eVectorMode VectorMode() const { return m_vectorMode; }
+    const tEblVrm& EblVrm() const { return m_ebl; }
+    // Where the crossing point of pair `index` is drawn (plan pictures).
+    bool EblVrmPoint(int index, QPointF& point) const;
+    // Symbol radius in pixels at the frame's "Target Size".
+    int SymbolRadius() const;
+    bool FlashOn() const;
+
+    // What the data strip shows.
+    QString RangeText() const;
+    QString ModeText() const;
+    QString CursorText() const;
+    QString EblVrmText(int index) const;
+    // The cursor's reading (false when the cursor is off the picture).
+    bool CursorReading(OverlayGeometry::tPolarReading& reading) const;
+
+signals:
+    // A readout text changed.
+    void ReadoutsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct tTrackDetails
+    {
+        uint32_t state = 0;
+        uint32_t course_ddeg = 0;
+        uint32_t speed_dmps = 0;
+    };
+    struct tLostMark
+    {
+        double sample = 0;
+        double degrees = 0;
+        QElapsedTimer since;
+    };
+
+    bool Plan(OverlayGeometry::tPlanGeometry& geometry) const;
+    double PictureRange_m() const;
+    double RingSpacing_NM() const;
+    void DrawTargets(QPainter& painter);
+    void DrawPlan(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry);
+    void DrawBScan(QPainter& painter);
+    void DrawEblVrm(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry);
+    void DrawOwnShip(QPainter& painter, const QPointF& at);
+    void UpdateReadouts();
+    void EnsureLoaded();
+    void Save() const;
+    QString Group() const;
+
+    tQCustomFrame* m_frame;
+    tEblVrm m_ebl;
+    bool m_shown = true;
+    bool m_ringsShown = true;
+    int m_vectorMinutes = 6;
+    eVectorMode m_vectorMode = EVectorTrue;
+    double m_ownSpeed_mps = 0;
+    QHash<int32_t, tTrackDetails> m_tracks;
+    QHash<int32_t, tLostMark> m_lost;
+    QPoint m_cursor;
+    bool m_cursorInside = false;
+    int m_dragging = -1;
+    bool m_loaded = false;
+    QElapsedTimer m_clock;
+    QStringList m_readouts;
+
+    QAction* m_eblActions[tEblVrm::kPairs] = {nullptr, nullptr};
+    QAction* m_clearEblAction = nullptr;
+    QAction* m_ringsAction = nullptr;
+    QMenu* m_vectorsMenu = nullptr;
+};
