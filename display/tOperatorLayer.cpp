@@ -32,19 +32,18 @@ const QColor kTrackColour(80, 255, 80);
 const QColor kDangerColour(255, 40, 40);
 const QColor kHalo(0, 0, 0, 200);
 
-// Text readable over any video, a shaded zone included: a dark halo under it.
+// Text readable over any video, a shaded zone included: a dark edge round
+// it. Drawn from the glyph cache (four dark copies, then the text), which
+// costs a fraction of stroking the glyphs' outlines.
 void HaloText(QPainter& painter, const QPointF& at, const QString& text, const QColor& colour)
 {
-    QPainterPath path;
-    path.addText(at, painter.font(), text);
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kHalo, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(path);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawPath(path);
-    painter.restore();
+    painter.setPen(kHalo);
+    painter.drawText(at + QPointF(-1, 0), text);
+    painter.drawText(at + QPointF(1, 0), text);
+    painter.drawText(at + QPointF(0, -1), text);
+    painter.drawText(at + QPointF(0, 1), text);
+    painter.setPen(colour);
+    painter.drawText(at, text);
 }
 
 // A line with a dark edge each side, so it reads over bright video.
@@ -386,9 +385,10 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
         return;
     EnsureLoaded();
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Aliased, whole-pixel pens: the layer is drawn twenty times a second.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     const int radius = SymbolRadius();
-    const double width = m_frame->TargetSize() >= 12 ? 2.5 : 1.5;
+    const double width = m_frame->TargetSize() >= 12 ? 3.0 : 2.0;
     QFont font = painter.font();
     font.setPixelSize(qMax(9, radius + 3));
     font.setBold(true);
@@ -427,7 +427,7 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
 
         // A dangerous target flashes between a bold and a plain circle: it
         // never disappears, so its place can still be read between flashes.
-        QPen pen(colour, dangerous && flashOn ? width + 1.5 : width);
+        QPen pen(colour, dangerous && flashOn ? width + 2.0 : width);
         if (acquiring)
             pen.setDashPattern({3.0, 3.0}); // half drawn: plainly not yet a steady track
         painter.setBrush(Qt::NoBrush);
@@ -481,7 +481,6 @@ void tOperatorLayer::Draw(QPainter& painter)
     if (plan) {
         painter.save();
         painter.setFont(font);
-        painter.setRenderHint(QPainter::Antialiasing, true);
         DrawEblVrm(painter, geometry);
         DrawOwnShip(painter, geometry.ownShip);
         painter.restore();
@@ -491,7 +490,7 @@ void tOperatorLayer::Draw(QPainter& painter)
 
 void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
 {
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     const QPointF own = geometry.ownShip;
     const QPointF centre(m_frame->width() / 2, m_frame->height() / 2);
     const double edge = qMin(m_frame->width(), m_frame->height()) / 2 - 2;
@@ -508,7 +507,7 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
             const double r = k * spacing * kMetresPerNM * geometry.pixelsPerMetre;
             if (r > limit)
                 break;
-            painter.setPen(QPen(kRingColour, 1.0));
+            painter.setPen(QPen(kRingColour, 0));
             painter.drawEllipse(own, r, r);
             const QPointF label = own + QPointF(r * 0.7071 + 2, -r * 0.7071 - 2);
             HaloText(painter, label, RingLabel(k * spacing), kRingColour);
@@ -518,7 +517,7 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
     // Bearing scale round the edge, fixed to the screen: relative in heading
     // up, true in north up. A tick for bearing b sits where the line from own
     // ship at b meets the edge, so it reads true from an off-centred own ship.
-    painter.setPen(QPen(kScaleColour, 1.0));
+    painter.setPen(QPen(kScaleColour, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, edge, edge);
     for (int b = 0; b < 360; b += 5) {
@@ -529,7 +528,7 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
             continue;
         const double length = b % 30 == 0 ? 12.0 : (b % 10 == 0 ? 8.0 : 4.0);
         const QPointF tick = p + inward * (length / n);
-        painter.setPen(QPen(kScaleColour, b % 30 == 0 ? 1.5 : 1.0));
+        painter.setPen(QPen(kScaleColour, b % 30 == 0 ? 2 : 0));
         painter.drawLine(p, tick);
         if (b % 30 == 0) {
             const QString text = QStringLiteral("%1").arg(b, 3, 10, QLatin1Char('0'));
@@ -541,7 +540,7 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
 
     // Heading line from own ship to the edge; the north mark in heading up.
     const double headingOnScreen = geometry.heading_deg - geometry.upBearing_deg;
-    HaloLine(painter, own, RayToCircle(own, headingOnScreen, centre, edge), QPen(Qt::white, 1.5));
+    HaloLine(painter, own, RayToCircle(own, headingOnScreen, centre, edge), QPen(Qt::white, 1.0));
     if (!geometry.northUp) {
         const double northOnScreen = -geometry.upBearing_deg;
         const QPointF p = RayToCircle(own, northOnScreen, centre, edge);
@@ -574,7 +573,7 @@ void tOperatorLayer::DrawEblVrm(QPainter& painter, const tPlanGeometry& geometry
             continue;
         const QColor colour = kEblColours[i];
         // EBL 1 dashed, EBL 2 dotted: told apart also without colour.
-        QPen pen(colour, 1.5, i == 0 ? Qt::DashLine : Qt::DashDotLine);
+        QPen pen(colour, 2.0, i == 0 ? Qt::DashLine : Qt::DashDotLine);
         const QPointF end = RayToCircle(geometry.ownShip, marker.true_deg - geometry.upBearing_deg, centre, edge);
         HaloLine(painter, geometry.ownShip, end, pen);
         const double r = marker.range_m * geometry.pixelsPerMetre;
@@ -599,6 +598,7 @@ void tOperatorLayer::DrawOwnShip(QPainter& painter, const QPointF& at)
     tPlanGeometry geometry;
     Plan(geometry);
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true); // small: cheap, and a clean outline
     painter.translate(at);
     painter.rotate(geometry.heading_deg - geometry.upBearing_deg);
     QPainterPath hull;

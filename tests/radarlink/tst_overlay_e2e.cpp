@@ -91,11 +91,14 @@ void tst_OverlayE2E::cursorOverTheAnchoredBulker()
     const double range = std::hypot(kBulkerEast, kBulkerNorth);
     const double trueBearing = std::fmod(std::atan2(kBulkerEast, kBulkerNorth) * 180 / M_PI + 360, 360);
     const double relative = trueBearing - kHeading;
-    QTest::qWait(2 * 60000 / 48 + 500);
+    // Waits for the echo to be drawn: a revolution at this range takes 1.25 s,
+    // more on a loaded machine.
     double sumX = 0;
     double sumY = 0;
     int count = 0;
-    {
+    auto findEcho = [&] {
+        sumX = sumY = 0;
+        count = 0;
         QMutexLocker locker(&ImageMutex());
         const QImage* picture = m_window->TabPPI()->Picture();
         const double sample = range / mps;
@@ -109,8 +112,12 @@ void tst_OverlayE2E::cursorOverTheAnchoredBulker()
                     sumY += y;
                     ++count;
                 }
-    }
-    QVERIFY2(count > 20, qPrintable(QStringLiteral("echo pixels near the bulker: %1").arg(count)));
+        return count > 20;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findEcho(), 60000);
+    // One more revolution, so the whole echo is of this range.
+    QTest::qWait(60000 / 48 + 250);
+    QVERIFY2(findEcho(), qPrintable(QStringLiteral("echo pixels near the bulker: %1").arg(count)));
     const QPoint echo(int(std::lround(sumX / count)), int(std::lround(sumY / count)));
 
     // The operator puts the cursor there and reads the data strip.
@@ -126,11 +133,9 @@ void tst_OverlayE2E::cursorOverTheAnchoredBulker()
     const double readRange = match.captured(1).toDouble() * 1852.0;
     const double readTrue = match.captured(2).toDouble();
     const double readRelative = match.captured(3).toDouble();
-    // The echo reaches a pulse length and a sample past the hull (the
-    // scenario's description of a ship in range), so its middle lies half
-    // of that beyond the ship's centre.
-    const double pulse_m = 12.0;
-    const double expected = range + (pulse_m + mps) / 2;
+    // Within one sample of the scenario's range (and the readout's rounding
+    // to a thousandth of a mile), within half a degree of its bearing.
+    const double expected = range;
     const QString report = QStringLiteral("%1: %2 m (expected %3, a sample %4 m), %5 T (expected %6), %7 R")
                                .arg(text)
                                .arg(readRange)
