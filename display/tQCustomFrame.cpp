@@ -1,5 +1,7 @@
 #include "display/tQCustomFrame.h"
 
+#include "display/tVideoBanner.h"
+
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
@@ -51,13 +53,20 @@ void tQCustomFrame::ClearTrackedTargets()
 
 void tQCustomFrame::paintEvent(QPaintEvent*)
 {
-    if (!m_image)
+    if (!m_image) {
+        // No picture yet, but the operator is told why.
+        if (m_videoState != eVideoState::Live) {
+            QPainter painter(this);
+            painter.fillRect(rect(), Qt::black);
+            tVideoBanner::Draw(painter, rect(), m_videoState);
+        }
         return;
+    }
     QPainter painter(this);
     DrawImage(painter);
 
     painter.setBrush(QBrush(Qt::yellow, Qt::SolidPattern));
-    for (auto it = m_trackedTargets.cbegin(); it != m_trackedTargets.cend(); ++it) {
+    for (auto it = m_trackedTargets.cbegin(); ShowsLiveTargets() && it != m_trackedTargets.cend(); ++it) {
         int x = 0;
         int y = 0;
         PolarToPixel(it.value().first, it.value().second, x, y);
@@ -73,6 +82,7 @@ void tQCustomFrame::paintEvent(QPaintEvent*)
     }
     painter.restore();
     DrawOverlay(painter);
+    tVideoBanner::Draw(painter, rect(), m_videoState);
     painter.end();
 }
 
