@@ -118,12 +118,13 @@ void tst_TrueMotionE2E::anIslandStaysPut()
     QVERIFY(tm->TMFrame()->OwnShipStill());
 
     // Own ship of the harbour: 6 knots (3.1 m/s) over ground, course 16.
-    ui->comboNav1Speed->setCurrentIndex(1);
-    ui->spinNav1Speed->setValue(3.1);
-    ui->comboNav1Direction->setCurrentIndex(1);
-    ui->spinNav1Direction->setValue(16.0);
-    ui->spinNav1SendHz->setValue(0.0);
-    ui->pushNav1Send->click();
+    QWidget* navigation = ui->tabNavigation;
+    navigation->findChild<QComboBox*>("comboNav1Speed")->setCurrentIndex(1);
+    navigation->findChild<QDoubleSpinBox*>("spinNav1Speed")->setValue(3.1);
+    navigation->findChild<QComboBox*>("comboNav1Direction")->setCurrentIndex(1);
+    navigation->findChild<QDoubleSpinBox*>("spinNav1Direction")->setValue(16.0);
+    navigation->findChild<QDoubleSpinBox*>("spinNav1SendHz")->setValue(0.0);
+    navigation->findChild<QPushButton*>("pushNav1Send")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!tm->TMFrame()->OwnShipStill(), 5000);
     QTest::qWait(4000); // a few revolutions drawn from own ship's sailing place
 

@@ -86,6 +86,8 @@ void tst_VideoStateE2E::initTestCase()
     m_window = new GUIDemo;
     m_window->resize(1000, 900);
     m_window->Form()->tabs->setCurrentWidget(m_window->Form()->tabPPITM);
+    // Own ship known to lie still: the true-motion picture makes no remark on it.
+    m_window->TabPPITM()->OwnShip().Update(0, 1, 0, 1, 0, 0, 0);
     m_window->show();
     QTRY_COMPARE_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count(), 2, 10000);
 }
@@ -138,8 +140,9 @@ void tst_VideoStateE2E::offStandbyLive()
     ui->checkScannerTransmit->click();
     QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->PixelCellSize_mm(), 1808u, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->TabBScan()->Picture() && m_window->TabPPI()->Picture()
+                                 && m_window->TabPPITM()->TrueImage(), 20000);
     ExpectOnEveryPicture(eVideoState::Live);
-    QVERIFY(m_window->TabBScan()->Picture() && m_window->TabPPI()->Picture() && m_window->TabPPITM()->TrueImage());
 }
 
 void tst_VideoStateE2E::nothingBeyondTheRangeAfterAChange_data()
