@@ -146,6 +146,8 @@ void tst_TrueMotionE2E::anIslandStaysPut()
     const QPointF after = SteadyCentroid(tm, found, 30);
     const QPointF moved = after - before;
     const double drift = std::hypot(moved.x(), moved.y());
+    qInfo("island drift %.2f px (%.2f, %.2f) while own ship moved from (%d, %d) to (%d, %d)", drift, moved.x(),
+          moved.y(), offsetBefore.x(), offsetBefore.y(), tm->Offset().x(), tm->Offset().y());
     // Own ship did sail across the picture meanwhile.
     QVERIFY2(tm->Offset() != offsetBefore, "own ship stood still");
     QVERIFY2(drift <= 1.0, qPrintable(QString("the island moved %1 px (%2, %3) in a minute")
