@@ -477,7 +477,9 @@ void tOperatorLayer::Draw(QPainter& painter)
     else if (m_frame->RangeMetres() > 0)
         DrawBScan(painter);
     painter.restore();
-    DrawTargets(painter);
+    // Live tracks over a recording's sea would be marks on nothing.
+    if (m_frame->ShowsLiveTargets())
+        DrawTargets(painter);
     if (plan) {
         painter.save();
         painter.setFont(font);

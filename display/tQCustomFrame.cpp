@@ -1,6 +1,7 @@
 #include "display/tQCustomFrame.h"
 
 #include "display/tOperatorLayer.h"
+#include "display/tVideoBanner.h"
 
 #include <QContextMenuEvent>
 #include <QImage>
@@ -59,8 +60,15 @@ void tQCustomFrame::ClearTrackedTargets()
 
 void tQCustomFrame::paintEvent(QPaintEvent*)
 {
-    if (!m_image)
+    if (!m_image) {
+        // No picture yet, but the operator is told why.
+        if (m_videoState != eVideoState::Live) {
+            QPainter painter(this);
+            painter.fillRect(rect(), Qt::black);
+            tVideoBanner::Draw(painter, rect(), m_videoState);
+        }
         return;
+    }
     QPainter painter(this);
     DrawImage(painter);
 
@@ -75,6 +83,7 @@ void tQCustomFrame::paintEvent(QPaintEvent*)
     // Over the shaded zones, so that target symbols read inside them.
     m_layer->Draw(painter);
     DrawOverlay(painter);
+    tVideoBanner::Draw(painter, rect(), m_videoState);
     painter.end();
 }
 

@@ -7,6 +7,7 @@
 
 #include "radarlink/tReportData.h"
 #include "radarlink/tZoneOverlay.h"
+#include "display/tVideoState.h"
 
 #include <QFrame>
 #include <QMap>
@@ -70,6 +71,12 @@ public:
     const tTrackedTargets& TrackedTargets() const { return m_trackedTargets; }
     int TargetSize() const { return m_targetSize; }
 
+    // What the picture shows; anything but live video dims it and says why.
+    void SetVideoState(eVideoState state) { m_videoState = state; }
+    eVideoState VideoState() const { return m_videoState; }
+    // Tracked targets are the live radar's: over replayed sea they would lie.
+    bool ShowsLiveTargets() const { return m_videoState != eVideoState::Replay; }
+
     // The context menu without showing it: what contextMenuEvent builds, and
     // what it does with the chosen action (null: nothing was chosen).
     // BuildContextMenu returns false while there is no picture.
@@ -98,6 +105,8 @@ protected:
     tTrackedTargets m_trackedTargets;
     int m_targetSize = 6;
     const tZoneOverlayTable* m_zones = nullptr;
+    // Live until told otherwise: the frame alone knows nothing of the radar.
+    eVideoState m_videoState = eVideoState::Live;
 
 private:
     tOperatorLayer* m_layer = nullptr;

@@ -2,6 +2,7 @@
 
 #include "display/tQPPIFrame.h"
 #include "display/OverlayGeometry.h"
+#include "display/tVideoBanner.h"
 
 #include <QImage>
 #include <QMenu>
@@ -121,6 +122,13 @@ void tQPPITMFrame::DrawOverlay(QPainter& painter)
     painter.setPen(Qt::gray);
     painter.drawLine(x0 - 5, y0, x0 + 5, y0);
     painter.drawLine(x0, y0 - 5, x0, y0 + 5);
+    if (m_ownShipStill)
+        tVideoBanner::DrawNotice(painter, rect(), OwnShipStillText());
+}
+
+QString tQPPITMFrame::OwnShipStillText()
+{
+    return QStringLiteral("OWN SHIP HELD STILL: NO SPEED OR COURSE");
 }
 
 bool tQPPITMFrame::PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const

@@ -54,6 +54,10 @@ public:
     void SetOffset(const QPoint& offset) { m_offset = offset; }
     double MetresPerPixel() const { return m_metresPerPixel; }
     void SetMetresPerPixel(double metresPerPixel) { m_metresPerPixel = metresPerPixel; }
+    // Own ship is not dead-reckoned (no speed or course known): the picture says so.
+    void SetOwnShipStill(bool still) { m_ownShipStill = still; }
+    bool OwnShipStill() const { return m_ownShipStill; }
+    static QString OwnShipStillText();
 
 signals:
     void Resized();
@@ -79,6 +83,7 @@ private:
     int m_palette = 1;
     QPoint m_offset;
     double m_metresPerPixel = 1.0;
+    bool m_ownShipStill = false;
     QMenu* m_orientationMenu = nullptr;
     QMenu* m_motionMenu = nullptr;
     QMenu* m_trailsMotionMenu = nullptr;

@@ -55,6 +55,14 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
     ApplySpokeScale(spoke);
 }
 
+void tTabBScan::ClearPicture()
+{
+    QMutexLocker locker(&ImageMutex());
+    m_pendingCount = 0;
+    if (m_image)
+        m_image->fill(0);
+}
+
 void tTabBScan::FlushPending()
 {
     if (m_pendingCount == 0 || !m_image)

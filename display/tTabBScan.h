@@ -16,6 +16,7 @@ public:
     ~tTabBScan() override;
 
     void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
+    void ClearPicture() override;
 
     // The picture with every spoke received drawn.
     QImage* Picture();

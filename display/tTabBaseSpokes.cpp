@@ -35,6 +35,16 @@ void tTabBaseSpokes::UpdateTarget(tTargetPtr target)
         m_frame->UpdateTrackedTarget(target);
 }
 
+void tTabBaseSpokes::ClearPicture() {}
+
+void tTabBaseSpokes::SetVideoState(eVideoState state)
+{
+    if (!m_frame)
+        return;
+    m_frame->SetVideoState(state);
+    m_frame->update();
+}
+
 void tTabBaseSpokes::Timer_timeout()
 {
     m_frame->update();

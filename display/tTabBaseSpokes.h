@@ -28,9 +28,15 @@ public:
     // Library thread.
     virtual void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) = 0;
     virtual void UpdateTarget(tTargetPtr target);
+    // Forgets every echo drawn so far: the next radar starts on an empty picture.
+    virtual void ClearPicture();
 
     tQCustomFrame* Frame() const { return m_frame; }
     bool Repainting() const { return m_repaintTimer.isActive(); }
+
+public slots:
+    // Shows the video state on the picture at once.
+    void SetVideoState(eVideoState state);
 
 signals:
     void AcquireTarget(double sample, double degrees);

@@ -1,5 +1,6 @@
 #include "display/tTabPPI.h"
 
+#include "display/PictureMask.h"
 #include "display/SpokeReader.h"
 #include "display/tDataStrip.h"
 #include "display/tOperatorLayer.h"
@@ -75,7 +76,31 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
         m_controller->SetFrameBuffer(int64_t(reinterpret_cast<intptr_t>(m_image->bits())), uint32_t(2 * n),
                                      uint32_t(2 * n), &tPaletteTable::Vesmar(), uint32_t(n), uint32_t(n));
     }
+    // Spokes of another length paint a disc of another size: what lies
+    // beyond the new one is of a range no longer shown.
+    const int samples = int(SpokeReader::sampleCount(*spoke));
+    if (samples != m_paintedSamples && samples > 0) {
+        ClearOutsideCircle(*m_image, QPointF(m_image->width() / 2, m_image->height() / 2), samples);
+        m_paintedSamples = samples;
+    }
     ApplySpokeScale(spoke);
     m_frame->SetHeading(SpokeReader::headingDegrees(*spoke));
     m_controller->Process(spoke);
+}
+
+void tTabPPI::ClearPicture()
+{
+    QMutexLocker locker(&ImageMutex());
+    if (!m_image)
+        return;
+    m_image->fill(0);
+    // The controller's trails would bring the old echoes back: start afresh.
+    delete m_controller;
+    m_controller = new Image::tPPIController();
+    m_controller->SetFrameBuffer(int64_t(reinterpret_cast<intptr_t>(m_image->bits())), uint32_t(m_image->width()),
+                                 uint32_t(m_image->height()), m_currentTable ? m_currentTable : &tPaletteTable::Vesmar(),
+                                 uint32_t(m_image->width() / 2), uint32_t(m_image->height() / 2));
+    if (m_currentTable)
+        m_controller->SetColourLookUpTable(m_currentTable);
+    m_controller->SetTrailsTime(m_currentTrailsTime);
 }

@@ -17,6 +17,7 @@ public:
     ~tTabPPI() override;
 
     void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
+    void ClearPicture() override;
     // Doppler mode of an extended setup report (level 2 or more).
     void SetDoppler(unsigned flag);
 
@@ -41,4 +42,6 @@ private:
     tPaletteTable m_palettes;
     const Vesmar::RadarSDK::tRadarColourLookUpTable* m_currentTable = nullptr;
     int m_currentTrailsTime = 0;
+    // Samples of the spokes drawn last: the radius in pixels that they paint.
+    int m_paintedSamples = 0;
 };

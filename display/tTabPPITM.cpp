@@ -38,6 +38,8 @@ tTabPPITM::tTabPPITM(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
     connect(m_tmFrame, &tQPPITMFrame::ChangePalette, this, &tTabPPITM::Frame_ChangePalette);
     connect(&m_motionTimer, &QTimer::timeout, this, &tTabPPITM::MotionTick);
     m_motionTimer.start(100);
+    m_motionClock.start();
+    m_tmFrame->SetOwnShipStill(!m_ownShip.Known());
 }
 
 tTabPPITM::~tTabPPITM()
@@ -159,10 +161,17 @@ void tTabPPITM::SetRange(uint32_t range_dm)
     // Metres per pixel that bring the range from own ship to the nearer edge.
     const float r = float(range_dm / 10) / (float(side) * 0.5f);
     const float factor = m_relativeController.GetRangeResolution() / r;
-    ForBoth([r, factor](tPPITMController& c) {
+    // What the new range paints: a disc about own ship reaching the nearer
+    // edge. The old picture, scaled, may reach beyond it; that part would be
+    // the old range's echoes, blown up, where no spoke now comes.
+    const float painted = float(side) * 0.5f;
+    m_paintedRadius = painted;
+    ForBoth([r, factor, painted](tPPITMController& c) {
         c.ScaleImage(factor);
         c.ScaleTrails(factor);
         c.SetRangeResolution(r);
+        if (factor != 1.0f)
+            c.ClearOutside(painted);
     });
     m_tmFrame->SetMetresPerPixel(r);
 }
@@ -190,12 +199,26 @@ void tTabPPITM::PlaceCentre()
 
 void tTabPPITM::MotionTick()
 {
+    // The timer is late on a busy machine: the time that really passed counts.
+    const double seconds = m_motionClock.restart() / 1000.0;
+    MotionStep(seconds);
+}
+
+void tTabPPITM::MotionStep(double seconds)
+{
+    const bool known = m_ownShip.Known();
+    m_tmFrame->SetOwnShipStill(!known);
+    if (!known)
+        return;
     const double r = m_relativeController.GetRangeResolution();
     if (r < 0.0001)
         return;
-    const double theta = m_tmFrame->Heading() * M_PI / 180.0;
-    m_north_m += std::cos(theta) * m_stepPerTick_m;
-    m_east_m += std::sin(theta) * m_stepPerTick_m;
+    // The picture's up is north, or the bow when heading up.
+    const double up = m_tmFrame->OrientationMode() == EOrientationHeadUp ? m_tmFrame->Heading() : 0.0;
+    const double theta = (m_ownShip.Course_deg() - up) * M_PI / 180.0;
+    const double step_m = m_ownShip.Speed_mps() * seconds;
+    m_north_m += std::cos(theta) * step_m;
+    m_east_m += std::sin(theta) * step_m;
     const long c = std::lround(m_east_m / r);
     const long d = std::lround(m_north_m / r);
     if (c == 0 && d == 0)
@@ -225,6 +248,17 @@ void tTabPPITM::MotionTick()
     }
     if (reset)
         Frame_ResetOffset();
+}
+
+void tTabPPITM::ClearPicture()
+{
+    QMutexLocker locker(&ImageMutex());
+    if (!m_relativeImage)
+        return;
+    ForBoth([](tPPITMController& c) {
+        c.ClearImage();
+        c.ClearTrails();
+    });
 }
 
 void tTabPPITM::ProcessSpoke(const Spoke::t9174Spoke* spoke)
@@ -257,6 +291,15 @@ void tTabPPITM::ProcessSpoke(const Spoke::t9174Spoke* spoke)
     ApplySpokeScale(spoke);
     m_tmFrame->SetHeading(SpokeReader::headingDegrees(*spoke));
     QMutexLocker locker(&ImageMutex());
+    // Spokes of the old range may still come after the new range's report,
+    // and reach beyond the new range's disc: when the first spoke of the new
+    // range comes, what they painted there goes.
+    const uint32_t range_mm = SpokeReader::spokeRange_mm(*spoke);
+    if (range_mm != m_spokeRange_mm) {
+        if (m_spokeRange_mm != 0 && m_paintedRadius > 0)
+            ForBoth([this](tPPITMController& c) { c.ClearOutside(m_paintedRadius); });
+        m_spokeRange_mm = range_mm;
+    }
     m_relativeController.Process(spoke);
     m_trueController.Process(spoke);
 }

@@ -4,10 +4,12 @@
 // dead-reckoned from the spoke heading at 20 knots.
 #pragma once
 
+#include "display/tOwnShipMotion.h"
 #include "display/tPaletteTable.h"
 #include "display/tQPPITMFrame.h"
 #include "display/tTabBaseSpokes.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QRVPPITM/tPPITMController.h>
 
@@ -21,6 +23,7 @@ public:
     ~tTabPPITM() override;
 
     void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
+    void ClearPicture() override;
     // Range of a setup report, in decimetres.
     void SetRange(uint32_t range_dm);
     // Doppler mode of an extended setup report (level 2 or more).
@@ -36,6 +39,10 @@ public:
     double EastCarry_m() const { return m_east_m; }
     double NorthCarry_m() const { return m_north_m; }
     QTimer& MotionTimer() { return m_motionTimer; }
+    // Own ship's speed and course, as the navigation updates give them.
+    tOwnShipMotion& OwnShip() { return m_ownShip; }
+    // Moves own ship by what it sailed in `seconds` at its known speed and course.
+    void MotionStep(double seconds);
 
 public slots:
     void Frame_Resized();
@@ -46,7 +53,7 @@ public slots:
     void Frame_ChangeTrailsMotionMode(eMotionMode mode);
     void Frame_ChangeTrailsTime(int secs);
     void Frame_ChangePalette(ePaletteTM palette);
-    // One 100 ms step of own ship's dead reckoning.
+    // One step of own ship's dead reckoning, over the time since the last.
     void MotionTick();
 
 private:
@@ -73,7 +80,12 @@ private:
     bool m_doppler = false;
     QTimer m_motionTimer;
     QPoint m_offset;
-    const double m_stepPerTick_m = 1.028888888888889;
+    // Radius in pixels of the disc that the range paints about own ship, and
+    // the range of the spokes drawn last; both under the image mutex.
+    float m_paintedRadius = 0;
+    uint32_t m_spokeRange_mm = 0;
+    QElapsedTimer m_motionClock;
+    tOwnShipMotion m_ownShip;
     double m_east_m = 0;
     double m_north_m = 0;
     tPaletteTable m_palettes;

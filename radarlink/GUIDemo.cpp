@@ -9,6 +9,7 @@
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
+#include "display/tVideoState.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
 #include "tabs/tTabErrors.h"
@@ -115,6 +116,18 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     m_TabAdvanced = new tTabAdvanced(ui, this, ui->tabAdvanced);
     m_TabGuardZone = new tTabGuardZone(ui, this, ui->tabGuardZone, &m_ZoneOverlays);
     m_TabSectorBlanking = new tTabSectorBlanking(ui, this, ui->tabSectorBlanking, &m_ZoneOverlays);
+    m_VideoState = new tVideoState(this);
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)}) {
+        picture->SetVideoState(m_VideoState->State());
+        connect(m_VideoState, &tVideoState::StateChanged, picture, &tTabBaseSpokes::SetVideoState);
+    }
+    // True motion sails own ship by what the tracker is told.
+    connect(m_TabNavigation, &tTabNavigation::NavigationSent, this,
+            [this](int n, int speedType, unsigned speed, int directionType, unsigned direction, int magVarType,
+                   int magVar) {
+                m_TabPPITM->OwnShip().Update(n - 1, speedType, speed, directionType, direction, magVarType, magVar);
+            });
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -345,6 +358,7 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     m_TabBScan->ProcessSpoke(spoke);
     m_TabPPI->ProcessSpoke(spoke);
     m_TabPPITM->ProcessSpoke(spoke);
+    m_VideoState->SpokeArrived(uint32_t(SpokeReader::azimuthStep(*spoke)));
     m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
 }
 
@@ -466,6 +480,7 @@ void GUIDemo::UpdateMode_slot()
         mode = m_Mode;
     }
     m_ScannerInfo->UpdateMode(mode);
+    m_VideoState->UpdateMode(mode.state);
 
     int power = 0;
     switch (mode.state) {
@@ -556,6 +571,7 @@ void GUIDemo::SimulatorReplayList_slot(tSimulatorReplayListData::tPtr list)
 void GUIDemo::SimulatorReplayStatus_slot(tSimulatorReplayStatusData::tPtr status)
 {
     m_TabSimulation->UpdateReplayStatus(status);
+    m_VideoState->UpdateReplay(status->state);
 }
 
 void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned zone)
@@ -837,6 +853,11 @@ void GUIDemo::Connect()
         m_TabTracking->OnConnected(m_TrackingClient);
         m_TabFiltered->OnConnected(m_TrackingClient);
         m_TabTargets->OnConnected(m_TrackingClient);
+        // Whatever the pictures held came from another connection.
+        m_TabBScan->ClearPicture();
+        m_TabPPI->ClearPicture();
+        m_TabPPITM->ClearPicture();
+        m_VideoState->SetConnected(true);
         m_TabBScan->Activate();
         m_TabPPI->Activate();
         m_TabPPITM->Activate();
@@ -921,6 +942,7 @@ void GUIDemo::Disconnect()
     m_TabBScan->Deactivate();
     m_TabPPI->Deactivate();
     m_TabPPITM->Deactivate();
+    m_VideoState->SetConnected(false);
     m_TabImage->ClearClient();
     m_TabInstallation->ClearClient();
     m_TabAdvanced->ClearClient();

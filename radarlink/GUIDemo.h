@@ -38,6 +38,7 @@ class tTabInstallation;
 class tTabAdvanced;
 class tTabGuardZone;
 class tTabSectorBlanking;
+class tVideoState;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -104,6 +105,9 @@ public:
     tTabAdvanced* TabAdvanced() const { return m_TabAdvanced; }
     tTabGuardZone* TabGuardZone() const { return m_TabGuardZone; }
     tTabSectorBlanking* TabSectorBlanking() const { return m_TabSectorBlanking; }
+    // What the pictures show (live video or why not); its NoVideoChanged
+    // signal tells of video lost while transmitting.
+    tVideoState* VideoState() const { return m_VideoState; }
     Ui::GUIDemo* Form() const { return ui; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
@@ -261,6 +265,7 @@ private:
     tTabAdvanced* m_TabAdvanced = nullptr;
     tTabGuardZone* m_TabGuardZone = nullptr;
     tTabSectorBlanking* m_TabSectorBlanking = nullptr;
+    tVideoState* m_VideoState = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
 

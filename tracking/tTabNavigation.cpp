@@ -115,6 +115,9 @@ void tTabNavigation::SendNavigation(int n)
                                              eDirectionType(u.directionType->currentIndex()),
                                              uint32_t(tenths(u.direction->value())),
                                              eMagVar(u.magVarType->currentIndex()), int32_t(tenths(u.magVar->value())));
+    emit NavigationSent(n, u.speedType->currentIndex(), unsigned(tenths(u.speed->value())),
+                        u.directionType->currentIndex(), unsigned(tenths(u.direction->value())),
+                        u.magVarType->currentIndex(), int(tenths(u.magVar->value())));
 }
 
 void tTabNavigation::SetSendRate(int n, double rate_Hz)

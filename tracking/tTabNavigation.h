@@ -29,6 +29,12 @@ public:
     // Update n (1 or 2): its send timer.
     const QTimer* SendTimer(int n) const { return m_updates[n - 1].timer; }
 
+signals:
+    // An update went to the tracker (n = 1 or 2), in the tracker's units:
+    // tenths of a metre per second and tenths of a degree.
+    void NavigationSent(int n, int speedType, unsigned speed_dmps, int directionType, unsigned direction_ddeg,
+                        int magVarType, int magVar_ddeg);
+
 private slots:
     void NavN2KPriority_valueChanged(int priority);
     void Nav1Direction_currentIndexChanged(int);

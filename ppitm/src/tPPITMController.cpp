@@ -111,6 +111,11 @@ void tPPITMController::ScaleTrails(float factor)
     m_pImpl->ScaleTrails(factor);
 }
 
+void tPPITMController::ClearOutside(float radius)
+{
+    m_pImpl->ClearOutside(radius);
+}
+
 } // namespace Image
 } // namespace RadarSDK
 } // namespace Vesmar

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -405,6 +406,47 @@ void tPPITMControllerImpl::ScaleTrails(float factor)
     else
         ScaleRaster<uint8_t>(m_trailBuffer, m_trailWidth, m_trailHeight, kTrailStride, factor, m_centreX, m_centreY,
                              0);
+}
+
+namespace {
+
+// Fills every pixel of each row that lies farther than `radius` from
+// (cx, cy); rows are `stride` elements apart.
+template <typename T>
+void FillOutside(T* raster, uint32_t width, uint32_t height, size_t stride, double cx, double cy, double radius,
+                 T fill)
+{
+    for (uint32_t y = 0; y < height; ++y) {
+        T* row = raster + y * stride;
+        const double dy = double(y) - cy;
+        if (radius <= 0 || std::fabs(dy) > radius) {
+            std::fill(row, row + width, fill);
+            continue;
+        }
+        const double half = std::sqrt(radius * radius - dy * dy);
+        const long first = std::lround(std::ceil(cx - half));
+        const long last = std::lround(std::floor(cx + half));
+        const long left = std::min<long>(std::max<long>(first, 0), long(width));
+        const long right = std::min<long>(std::max<long>(last + 1, 0), long(width));
+        std::fill(row, row + left, fill);
+        if (right > left)
+            std::fill(row + right, row + width, fill);
+        else
+            std::fill(row + left, row + width, fill);
+    }
+}
+
+} // namespace
+
+void tPPITMControllerImpl::ClearOutside(float radius)
+{
+    if (m_frameBuffer)
+        FillOutside<uint32_t>(m_frameBuffer, m_frameWidth, m_frameHeight, m_frameWidth, m_centreX, m_centreY, radius,
+                              m_colours[0]);
+    if (m_trailBuffer)
+        FillOutside<uint8_t>(m_trailBuffer, m_trailWidth, m_trailHeight, kTrailStride, m_centreX, m_centreY, radius,
+                             0);
+    ClearPeakDetectBuffer();
 }
 
 // ---------------------------------------------------------------------------

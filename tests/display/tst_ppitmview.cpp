@@ -1,6 +1,7 @@
 // The true-motion PPI page: range scale, own ship's offset and its reset, the
 // dead reckoning, and the menus that reach both controllers.
 #include "display/tTabPPITM.h"
+#include "display/tVideoBanner.h"
 #include "ui_GUIDemo.h"
 #include "PictureTestSupport.h"
 
@@ -51,6 +52,11 @@ private slots:
     void setAndResetOffset();
     void deadReckoning_data();
     void deadReckoning();
+    void deadReckoningWithoutSpeedOrCourse_data();
+    void deadReckoningWithoutSpeedOrCourse();
+    void headUpSailsAlongTheBow();
+    void nothingBeyondTheRangeAfterAChange_data();
+    void nothingBeyondTheRangeAfterAChange();
     void trueMotionResetsNearTheEdge();
     void relativeMotionKeepsOwnShip();
     void menuSignalsAndControllers();
@@ -160,29 +166,32 @@ void tst_PPITMView::setAndResetOffset()
 
 void tst_PPITMView::deadReckoning_data()
 {
-    QTest::addColumn<int>("heading");
-    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("course_ddeg");
+    QTest::addColumn<int>("steps");
     QTest::addColumn<QPoint>("offset");
     QTest::addColumn<double>("eastCarry");
     QTest::addColumn<double>("northCarry");
-    // 1 m per pixel; 20 knots is 1.0289 m a tick.
-    QTest::newRow("east ten ticks") << 1024 << 10 << QPoint(10, 0) << 0.2889 << 0.0;
-    QTest::newRow("north one tick") << 0 << 1 << QPoint(0, -1) << 0.0 << 0.0289;
-    QTest::newRow("south west") << 2560 << 4 << QPoint(-3, 3) << 0.0899 << 0.0899;
+    // 1 m per pixel; 10.3 m/s is 1.03 m a 100 ms step.
+    QTest::newRow("east ten steps") << 900 << 10 << QPoint(10, 0) << 0.3 << 0.0;
+    QTest::newRow("north one step") << 0 << 1 << QPoint(0, -1) << 0.0 << 0.03;
+    QTest::newRow("south west") << 2250 << 4 << QPoint(-3, 3) << 0.0868 << 0.0868;
 }
 
 void tst_PPITMView::deadReckoning()
 {
-    QFETCH(int, heading);
-    QFETCH(int, ticks);
+    QFETCH(int, course_ddeg);
+    QFETCH(int, steps);
     QFETCH(QPoint, offset);
     QFETCH(double, eastCarry);
     QFETCH(double, northCarry);
-    tPage page(QSize(600, 600), heading, 3000); // 300 m over 300 pixels
+    tPage page(QSize(600, 600), -1, 3000); // 300 m over 300 pixels, no heading
     QCOMPARE(page.tab.RelativeController().GetRangeResolution(), 1.0f);
     QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
-    for (int i = 0; i < ticks; ++i)
-        page.tab.MotionTick();
+    // Speed over ground 10.3 m/s, course over ground as given.
+    page.tab.OwnShip().Update(1, 1, 103, 1, unsigned(course_ddeg), 0, 0);
+    for (int i = 0; i < steps; ++i)
+        page.tab.MotionStep(0.1);
+    QVERIFY(!page.tab.TMFrame()->OwnShipStill());
     QCOMPARE(page.tab.Offset(), offset);
     QCOMPARE(page.tab.TMFrame()->Offset(), offset);
     QVERIFY2(qAbs(page.tab.EastCarry_m() - eastCarry) < 1e-3, qPrintable(QString::number(page.tab.EastCarry_m())));
@@ -191,17 +200,129 @@ void tst_PPITMView::deadReckoning()
     QCOMPARE(page.tab.TrueController().GetCentreY(), unsigned(1024 + offset.y()));
 }
 
+void tst_PPITMView::deadReckoningWithoutSpeedOrCourse_data()
+{
+    QTest::addColumn<int>("speedType");
+    QTest::addColumn<int>("directionType");
+    QTest::newRow("nothing sent") << -1 << -1;
+    QTest::newRow("course only") << 0 << 3;
+    QTest::newRow("speed only") << 1 << 0;
+}
+
+void tst_PPITMView::deadReckoningWithoutSpeedOrCourse()
+{
+    QFETCH(int, speedType);
+    QFETCH(int, directionType);
+    tPage page(QSize(600, 600), 1024, 3000);
+    QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
+    if (speedType >= 0)
+        page.tab.OwnShip().Update(0, speedType, 50, directionType, 900, 0, 0);
+    // Own ship was once sailing at 20 knots whatever it did: now it stands
+    // still, trails and all, and the picture says why.
+    for (int i = 0; i < 50; ++i)
+        page.tab.MotionStep(0.1);
+    QCOMPARE(page.tab.Offset(), QPoint());
+    QCOMPARE(page.tab.EastCarry_m(), 0.0);
+    QCOMPARE(page.tab.NorthCarry_m(), 0.0);
+    QVERIFY(page.tab.TMFrame()->OwnShipStill());
+    const QImage shot = page.tab.Frame()->grab().toImage();
+    int notice = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            notice += shot.pixelColor(x, y) == tVideoBanner::TextColour() ? 1 : 0;
+    QVERIFY2(notice > 20, qPrintable(QString::number(notice)));
+
+    // Once both are known it sails, and the remark goes. (Grabbing laid the
+    // page out anew: the scale is what it is now.)
+    page.tab.OwnShip().Update(1, 1, 100, 1, 900, 0, 0);
+    const double r = page.tab.RelativeController().GetRangeResolution();
+    page.tab.MotionStep(1.0);
+    // Heading up with the bow at 90 degrees: sailing 90 goes up the screen.
+    QCOMPARE(page.tab.Offset(), QPoint(0, -int(std::lround(10 / r))));
+    QVERIFY(!page.tab.TMFrame()->OwnShipStill());
+}
+
+void tst_PPITMView::headUpSailsAlongTheBow()
+{
+    // Heading up, bow at 90 degrees and sailing that way: straight up the screen.
+    tPage page(QSize(600, 600), 1024, 3000);
+    QCOMPARE(page.tab.TMFrame()->OrientationMode(), EOrientationHeadUp);
+    QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
+    page.tab.OwnShip().Update(0, 1, 100, 3, 900, 0, 0);
+    page.tab.MotionStep(1.0);
+    QCOMPARE(page.tab.Offset(), QPoint(0, -10));
+    // A magnetic direction is turned true by the variation: 80 + 10 = 90.
+    QVERIFY(Choose(page.tab.Frame(), "Orientation/North Up"));
+    page.tab.OwnShip().Update(0, 1, 100, 2, 800, 1, 100);
+    page.tab.MotionStep(1.0);
+    QCOMPARE(page.tab.Offset(), QPoint(10, -10));
+}
+
+void tst_PPITMView::nothingBeyondTheRangeAfterAChange_data()
+{
+    QTest::addColumn<uint32_t>("range_dm");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("range down") << 9260u << QSize(600, 600);
+    QTest::newRow("range up a little") << 20372u << QSize(600, 600);
+    QTest::newRow("range up twice") << 37040u << QSize(600, 600);
+    QTest::newRow("larger window") << 18520u << QSize(700, 700);
+}
+
+void tst_PPITMView::nothingBeyondTheRangeAfterAChange()
+{
+    QFETCH(uint32_t, range_dm);
+    QFETCH(QSize, size);
+    tPage page(QSize(600, 600), -1, 18520);
+    QVERIFY(Choose(page.tab.Frame(), "Orientation/North Up"));
+    QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
+    auto revolution = [&page](unsigned value) {
+        for (unsigned a = 0; a < 4096; a += 2) {
+            const t9174Spoke spoke = MakeSpoke(a, value, 1024, 926, 1000);
+            page.tab.ProcessSpoke(&spoke);
+        }
+    };
+    // Echoes everywhere the range reaches, from two places of own ship: the
+    // true-motion picture keeps both discs.
+    revolution(9);
+    page.tab.OwnShip().Update(0, 1, 100, 1, 900, 0, 0);
+    page.tab.MotionStep(50 * page.tab.RelativeController().GetRangeResolution() / 10.0);
+    QCOMPARE(page.tab.Offset(), QPoint(50, 0));
+    revolution(9);
+
+    page.tab.TMFrame()->resize(size);
+    page.tab.SetRange(range_dm);
+    const QPoint centre = QPoint(1024, 1024) + page.tab.Offset();
+    const double radius = std::min(size.width(), size.height()) / 2.0;
+    auto outside = [&](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (std::hypot(x - centre.x(), y - centre.y()) > radius + 1.0 && (image.pixel(x, y) & 0xFFFFFF) != 0)
+                    ++count;
+        return count;
+    };
+    QCOMPARE(outside(*page.tab.TrueImage()), 0);
+    QCOMPARE(outside(*page.tab.RelativeImage()), 0);
+
+    // Nor do the trails of what was cut away come back when own ship sails
+    // on and the antenna sweeps the sea there again.
+    page.tab.MotionStep(40 * page.tab.RelativeController().GetRangeResolution() / 10.0);
+    revolution(0);
+    QCOMPARE(outside(*page.tab.TrueImage()), 0);
+}
+
 void tst_PPITMView::trueMotionResetsNearTheEdge()
 {
     tPage page(QSize(600, 600), 0, 3000);
     QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
-    // Heading north: own ship climbs from the centre until 225 pixels, then
-    // jumps back to 210 pixels behind (below) the centre.
-    int ticks = 0;
+    page.tab.OwnShip().Update(0, 1, 100, 1, 0, 0, 0); // 10 m/s due north
+    // Own ship climbs from the centre until 225 pixels, then jumps back to
+    // 210 pixels behind (below) the centre.
+    int steps = 0;
     int lastY = 0;
-    while (ticks < 400) {
-        page.tab.MotionTick();
-        ++ticks;
+    while (steps < 400) {
+        page.tab.MotionStep(0.1);
+        ++steps;
         if (page.tab.Offset().y() > lastY)
             break;
         lastY = page.tab.Offset().y();
@@ -212,13 +333,14 @@ void tst_PPITMView::trueMotionResetsNearTheEdge()
 
 void tst_PPITMView::relativeMotionKeepsOwnShip()
 {
-    tPage page(QSize(600, 600), 1024, 3000);
+    tPage page(QSize(600, 600), -1, 3000);
+    page.tab.OwnShip().Update(0, 1, 103, 1, 900, 0, 0);
     for (int i = 0; i < 10; ++i)
-        page.tab.MotionTick();
+        page.tab.MotionStep(0.1);
     // Own ship stays at its offset; the motion is spent (on the true trails).
     QCOMPARE(page.tab.Offset(), QPoint());
     QCOMPARE(page.tab.TrueController().GetCentreX(), 1024u);
-    QVERIFY(qAbs(page.tab.EastCarry_m() - 0.2889) < 1e-3);
+    QVERIFY(qAbs(page.tab.EastCarry_m() - 0.3) < 1e-3);
 }
 
 void tst_PPITMView::menuSignalsAndControllers()

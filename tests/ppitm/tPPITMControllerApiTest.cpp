@@ -78,4 +78,49 @@ TEST(PPITMControllerApi, DrawsClearsShiftsThroughTheFacade)
     EXPECT_EQ(frame[0 * 256 + 129], 0xFF000000u);
 }
 
+TEST(PPITMControllerApi, ClearOutsideKeepsOnlyTheDisc)
+{
+    tTwoColours colours;
+    tPPITMController c;
+    std::vector<uint32_t> frame(256 * 256, 0xFF00FF0Au);
+    c.SetColourLookUpTable(&colours);
+    c.SetFrameBuffer(frame.data(), 256, 256, &colours, 100, 120);
+    c.SetTrailsTime(-1);
+    c.SetRangeResolution(1.0f);
+    // Trails everywhere a spoke of 100 m passes, then a frame fully lit.
+    Vesmar::RadarSDK::Spoke::t9174Spoke s;
+    std::memset(&s, 0, sizeof s);
+    Vesmar::RadarSDK::Spoke::SetSpokeWord(s, 4, 1024u | (500u << 16));
+    Vesmar::RadarSDK::Spoke::SetSpokeWord(s, 12, 100u);
+    std::memset(s.samples, 0xFF, sizeof s.samples);
+    for (uint32_t a = 0; a < 4096; a += 2) {
+        Vesmar::RadarSDK::Spoke::SetSpokeWord(s, 8, a);
+        c.Process(&s);
+    }
+    std::fill(frame.begin(), frame.end(), 0xFF00FF0Au);
+    c.ClearOutside(40.0f);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const double d = std::hypot(x - 100.0, y - 120.0);
+            if (d > 40.0) {
+                ASSERT_EQ(frame[size_t(y) * 256 + size_t(x)], 0xFF000000u) << x << "," << y;
+            } else if (d < 39.0) {
+                ASSERT_EQ(frame[size_t(y) * 256 + size_t(x)], 0xFF00FF0Au) << x << "," << y;
+            }
+        }
+    // Empty spokes now draw what trails remain: none beyond the disc.
+    std::memset(s.samples, 0, sizeof s.samples);
+    for (uint32_t a = 0; a < 4096; a += 2) {
+        Vesmar::RadarSDK::Spoke::SetSpokeWord(s, 8, a);
+        c.Process(&s);
+    }
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            if (std::hypot(x - 100.0, y - 120.0) > 40.0) {
+                ASSERT_EQ(frame[size_t(y) * 256 + size_t(x)], 0xFF000000u) << x << "," << y;
+            }
+        }
+    EXPECT_NE(frame[120 * 256 + 110], 0xFF000000u); // a trail inside stays
+}
+
 } // namespace

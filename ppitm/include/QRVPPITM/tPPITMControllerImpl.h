@@ -75,6 +75,9 @@ public:
     void ShiftTrails(int dx, int dy);
     void ScaleImage(float factor);
     void ScaleTrails(float factor);
+    // Blanks picture and trails farther than `radius` pixels from the centre:
+    // after a change of range or size nothing beyond the new range may stay.
+    void ClearOutside(float radius);
 
 private:
     // Lets the library's own tests read the private buffers and state.
