@@ -25,6 +25,8 @@
 #include "tabs/tTabInstallation.h"
 #include "tabs/tTabSectorBlanking.h"
 #include "ui_GUIDemo.h"
+#include "web/tSpokeFeed.h"
+#include "web/tTargetBoard.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -149,6 +151,7 @@ GUIDemo::~GUIDemo()
     m_TrackingClient->Disconnect();
     m_ImageClient->Disconnect();
     RemoveImageObservers();
+    tTargetBoard::instance().clear();
 
     // Nothing can call the capture any more: every observer is gone.
     delete m_Image;
@@ -342,6 +345,7 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     m_TabPPI->ProcessSpoke(spoke);
     m_TabPPITM->ProcessSpoke(spoke);
     m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
+    tSpokeFeed::instance().publish(*spoke);
 }
 
 void GUIDemo::UpdateAntennaConfiguration(const tAntennaConfiguration* configuration)
@@ -400,6 +404,7 @@ void GUIDemo::UpdateFeature(eFeature feature)
 
 void GUIDemo::UpdateTarget(const tTarget* target)
 {
+    tTargetBoard::instance().update(*target);
     emit UpdateTargetTarget_signal(tTargetPtr(new tTarget(*target)));
 }
 
