@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +11,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <png.h>
+
 #include <algorithm>
+#include <csetjmp>
 
 namespace CaptureFiles {
 
@@ -37,6 +39,64 @@ QJsonObject fileJson(const QDate& day, const QFileInfo& file, const QMap<QString
         {QStringLiteral("bytes"), double(file.size())},
         {QStringLiteral("text"), textObject},
     };
+}
+
+// What libpng reads of a PNG file before its pixels: the width and every text
+// chunk. Qt's reader cannot be used here: it folds keywords that hold a space
+// ("Creation Time") into one "Description" text.
+struct PngHead
+{
+    int width = 0;
+    QMap<QString, QString> text;
+};
+
+void readFromQFile(png_structp png, png_bytep data, size_t length)
+{
+    auto* file = static_cast<QFile*>(png_get_io_ptr(png));
+    if (file->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "short file");
+}
+
+void quiet(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+bool readHead(QFile& file, int* width, png_textp* text, int* count, png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &file, &readFromQFile);
+    png_read_info(png, info);
+    *width = int(png_get_image_width(png, info));
+    *count = 0;
+    png_get_text(png, info, text, count);
+    return true;
+}
+
+PngHead pngHead(const QString& path)
+{
+    PngHead head;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return head;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &quiet, &ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_textp text = nullptr;
+    int count = 0;
+    if (info && readHead(file, &head.width, &text, &count, png, info)) {
+        for (int i = 0; i < count; ++i) {
+            // tEXt is Latin-1, iTXt UTF-8.
+            const bool utf8 = text[i].compression == PNG_ITXT_COMPRESSION_NONE || text[i].compression == PNG_ITXT_COMPRESSION_zTXt;
+            const QString value = utf8 ? QString::fromUtf8(text[i].text, int(text[i].itxt_length))
+                                       : QString::fromLatin1(text[i].text, int(text[i].text_length));
+            head.text.insert(QString::fromLatin1(text[i].key), value);
+        }
+    }
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    return head;
 }
 
 } // namespace
@@ -92,16 +152,14 @@ QByteArray dayJson(const QDate& day)
     for (const QFileInfo& file : files) {
         if (resolve(day, file.fileName()).isEmpty())
             continue;
-        QImageReader reader(file.filePath(), "png");
-        QMap<QString, QString> text;
-        for (const QString& key : reader.textKeys())
-            text.insert(key, reader.text(key));
+        const PngHead head = pngHead(file.filePath());
+        const QMap<QString, QString>& text = head.text;
         const QString time = text.value(QStringLiteral("Creation Time"));
         const QString scan = text.value(QStringLiteral("scan_no"));
         Pair& pair = pairs[time + QLatin1Char('#') + scan];
         pair.time = time;
         pair.scan = scan;
-        pair.files.append({reader.size().width(), fileJson(day, file, text)});
+        pair.files.append({head.width, fileJson(day, file, text)});
     }
     QVector<Pair> ordered;
     for (const Pair& pair : qAsConst(pairs))

@@ -73,6 +73,7 @@ QVector<Metric> collectMetrics()
         {"radar_command_clients_served_total", "Command-port clients accepted.", "counter",
          double(MyRadarCommandThread::clientsServed())},
         {"radar_web_viewers", "Browsers receiving the live picture now.", "gauge", double(feed.viewerCount())},
+        {"radar_web_queued_spokes", "Spokes waiting to be sent to the viewers.", "gauge", double(feed.queuedSpokes())},
         {"radar_web_spokes_dropped_total", "Spokes not sent to a viewer that could not keep up.", "counter",
          double(feed.spokesDropped())},
         {"radar_health", "1 while the station is connected to its radar.", "gauge",

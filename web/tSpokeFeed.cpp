@@ -120,6 +120,15 @@ int tSpokeFeed::viewerCount() const
     return m_viewerCount.load();
 }
 
+int tSpokeFeed::queuedSpokes() const
+{
+    QMutexLocker locker(&m_lock);
+    int queued = 0;
+    for (const auto& viewer : m_viewers)
+        queued += viewer->queued();
+    return queued;
+}
+
 QByteArray tSpokeFeed::encode(const t9174Spoke& spoke, quint32 sequence)
 {
     const unsigned samples = SpokeReader::sampleCount(spoke);

@@ -65,6 +65,8 @@ public:
     std::shared_ptr<Viewer> addViewer();
     void removeViewer(const std::shared_ptr<Viewer>& viewer);
     int viewerCount() const;
+    // Spokes waiting in all viewers' queues: never more than kQueueLimit each.
+    int queuedSpokes() const;
 
     // Spokes published, and spokes the radar's azimuth steps show missing.
     quint64 spokesReceived() const { return m_received.load(); }

@@ -102,7 +102,7 @@ private slots:
     void pageIsShippedWithTheStation();
 
 private:
-    void writeCapturePair();
+    void writeCapturePair(int scanNo = 7);
     std::unique_ptr<TestDataRoot> m_root;
     std::unique_ptr<tWebServer> m_web;
     quint16 m_port = 0;
@@ -126,7 +126,7 @@ void tst_WebApi::cleanup()
     tTargetBoard::instance().clear();
 }
 
-void tst_WebApi::writeCapturePair()
+void tst_WebApi::writeCapturePair(int scanNo)
 {
     QImage image(Math_m::kImageSize, Math_m::kImageSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -134,7 +134,7 @@ void tst_WebApi::writeCapturePair()
     const QMap<QString, int> statuses{{QStringLiteral("rpm"), 48}, {QStringLiteral("range_m"), 5556},
                                       {QStringLiteral("gain"), 61}, {QStringLiteral("sea"), 10},
                                       {QStringLiteral("rain"), 0}, {QStringLiteral("ftc"), 0}};
-    const QString path = Math_m::storeScan(image, 7, statuses, QDateTime::currentDateTime(),
+    const QString path = Math_m::storeScan(image, scanNo, statuses, QDateTime::currentDateTime(),
                                            CaptureDescription{QStringLiteral("WEB-1"), 5425});
     QVERIFY2(!path.isEmpty(), "a capture pair is stored");
 }
@@ -250,6 +250,8 @@ void tst_WebApi::capturesOfADayWithTheirTextChunks()
     QCOMPARE(captures.size(), 1);
     const QJsonObject pair = captures.at(0).toObject();
     QCOMPARE(pair.value(QStringLiteral("scan_no")).toString(), QStringLiteral("7"));
+    // Keywords with a space are read as written.
+    QVERIFY(QDateTime::fromString(pair.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs).isValid());
     const QJsonObject full = pair.value(QStringLiteral("full")).toObject();
     const QJsonObject reduced = pair.value(QStringLiteral("reduced")).toObject();
     QCOMPARE(full.value(QStringLiteral("text")).toObject().value(QStringLiteral("img_size_px")).toString(),
@@ -272,6 +274,17 @@ void tst_WebApi::capturesOfADayWithTheirTextChunks()
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(png.body, stored.readAll());
     }
+
+    // The newest first.
+    QTest::qWait(5);
+    writeCapturePair(8);
+    const QJsonArray two = QJsonDocument::fromJson(httpGet(m_port, QStringLiteral("/api/captures?date=") + m_day).body)
+                               .object()
+                               .value(QStringLiteral("captures"))
+                               .toArray();
+    QCOMPARE(two.size(), 2);
+    QCOMPARE(two.at(0).toObject().value(QStringLiteral("scan_no")).toString(), QStringLiteral("8"));
+    QCOMPARE(two.at(1).toObject().value(QStringLiteral("scan_no")).toString(), QStringLiteral("7"));
 
     // Another day has none; a date that is not one is refused.
     QCOMPARE(QJsonDocument::fromJson(httpGet(m_port, QStringLiteral("/api/captures?date=2001-02-03")).body)

@@ -116,7 +116,7 @@
   function rangeText(m) {
     if (!m) return '—';
     const nm = m / 1852;
-    if (nm >= 0.74) return (Math.round(nm * 100) / 100) + ' NM';
+    if (nm >= 0.12) return (Math.round(nm * 1000) / 1000) + ' NM';
     return m + ' m';
   }
 
@@ -251,7 +251,7 @@
       $('s-health').className = ok ? 'ok-text' : 'err-text';
       $('s-serial').textContent = state.serial || '—';
       $('s-power').textContent = state.power_mode + (state.transmit ? ' (TX)' : '');
-      $('s-range').textContent = rangeText(state.range) + (state.range_text && state.range_text !== 'unknown' ? ' · ' + state.range_text : '');
+      $('s-range').textContent = state.range + ' m (' + rangeText(state.range) + ')';
       $('s-rpm').textContent = state.rpm + ' rpm';
       $('s-gain').textContent = state.gain + ' %';
       $('s-sea').textContent = state.sea;
