@@ -329,9 +329,11 @@
     if (img.getAttribute('src') !== reduced.url) img.src = reduced.url;
     $('latest-link').href = full.url;
     for (const [key, label] of META) {
-      if (reduced.text[key] === undefined) continue;
+      let value = reduced.text[key];
+      if (value === undefined) continue;
+      if (key === 'Creation Time') value = value.replace('T', ' ').replace(/\.\d+Z$/, ' UTC');
       meta.append(Object.assign(document.createElement('dt'), { textContent: label }),
-        Object.assign(document.createElement('dd'), { textContent: reduced.text[key] }));
+        Object.assign(document.createElement('dd'), { textContent: value }));
     }
     meta.append(Object.assign(document.createElement('dt'), { textContent: 'Files' }),
       Object.assign(document.createElement('dd'), { textContent: full.name + (full !== reduced ? ' + ' + reduced.name : '') }));

@@ -179,9 +179,15 @@ try {
 
   await page.screenshot({ path: path.join(shots, 'web-1280x800.png') });
   await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
-  await new Promise((r) => setTimeout(r, 1500));
+  // A change to a mobile viewport reloads the page.
+  await waitFor('the capture list on the phone', async () => (await page.$$('#captures li a')).length > 0, 30000);
+  await waitFor('the latest capture on the phone', async () =>
+    page.$eval('#latest-img', (e) => e.complete && e.naturalWidth === 512), 30000);
+  await new Promise((r) => setTimeout(r, 2000));
   const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1);
   if (!fits) fail('the page is wider than a phone screen');
+  const ppiWidth = await page.$eval('#ppi-echo', (e) => e.getBoundingClientRect().width);
+  if (ppiWidth < 300) fail(`the picture is ${ppiWidth} px wide on a phone`);
   await page.screenshot({ path: path.join(shots, 'web-phone.png'), fullPage: true });
 
   if (errors.length) fail('browser reported:\n  ' + errors.join('\n  '));
