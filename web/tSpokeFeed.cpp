@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <chrono>
 #include <cstring>
 
 using Vesmar::RadarSDK::Spoke::t9174Spoke;
@@ -15,18 +16,19 @@ constexpr quint8 kFrameVersion = 1;
 
 } // namespace
 
-QVector<QByteArray> tSpokeFeed::Viewer::take(int limit)
+bool tSpokeFeed::Viewer::take(QVector<QByteArray>* spokes)
 {
+    spokes->clear();
     std::unique_lock<std::mutex> locker(m_lock);
-    m_ready.wait(locker, [this] { return m_closed || !m_queue.empty(); });
-    QVector<QByteArray> spokes;
+    m_ready.wait_for(locker, std::chrono::milliseconds(kFrameWaitMs),
+                     [this] { return m_closed || int(m_queue.size()) >= kSpokesPerFrame; });
     if (m_closed)
-        return spokes;
-    while (!m_queue.empty() && spokes.size() < limit) {
-        spokes.append(std::move(m_queue.front()));
+        return false;
+    while (!m_queue.empty() && spokes->size() < kSpokesPerFrame) {
+        spokes->append(std::move(m_queue.front()));
         m_queue.pop_front();
     }
-    return spokes;
+    return true;
 }
 
 void tSpokeFeed::Viewer::close()
@@ -53,6 +55,7 @@ int tSpokeFeed::Viewer::queued() const
 
 bool tSpokeFeed::Viewer::offer(const QByteArray& spoke)
 {
+    bool frameFull = false;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         if (m_closed)
@@ -62,8 +65,11 @@ bool tSpokeFeed::Viewer::offer(const QByteArray& spoke)
             return false;
         }
         m_queue.push_back(spoke); // shares the bytes with the other viewers
+        frameFull = int(m_queue.size()) == kSpokesPerFrame;
     }
-    m_ready.notify_one();
+    // The sender is woken once a frame; fewer spokes wait for its time-out.
+    if (frameFull)
+        m_ready.notify_one();
     return true;
 }
 

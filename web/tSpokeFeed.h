@@ -20,11 +20,14 @@
 class tSpokeFeed
 {
 public:
-    // Spokes a viewer may have waiting: about half a revolution of the
-    // simulated radar, some 270 kB.
-    static constexpr int kQueueLimit = 1024;
+    // Spokes a viewer may have waiting: one revolution of the simulated
+    // radar, some 1.1 MB, so a browser that pauses for a moment loses nothing.
+    static constexpr int kQueueLimit = 2048;
     // Most spokes sent in one WebSocket frame.
     static constexpr int kSpokesPerFrame = 64;
+    // Longest a spoke waits for others to fill its frame: the sender wakes
+    // once a frame, not once a spoke.
+    static constexpr int kFrameWaitMs = 40;
     // Bytes before the spokes of a frame, and before the samples of a spoke.
     static constexpr int kFrameHeaderBytes = 4;
     static constexpr int kSpokeHeaderBytes = 16;
@@ -33,9 +36,10 @@ public:
     class Viewer
     {
     public:
-        // Waits until spokes are queued or the viewer is closed; takes up to
-        // `limit` of them. Empty when closed.
-        QVector<QByteArray> take(int limit);
+        // Waits until a frame's worth of spokes is queued, or for at most
+        // kFrameWaitMs for fewer, and takes up to kSpokesPerFrame of them
+        // into `spokes` (possibly none). False once the viewer is closed.
+        bool take(QVector<QByteArray>* spokes);
         void close();
         bool closed() const;
         quint64 dropped() const { return m_dropped.load(); }

@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QMutex>
 #include <QStringList>
 
 #include <atomic>
@@ -267,10 +266,10 @@ void tWebServer::viewerReady(mg_connection* conn, void*)
     session->viewer = tSpokeFeed::instance().addViewer();
     std::shared_ptr<tSpokeFeed::Viewer> viewer = session->viewer;
     session->sender = std::thread([conn, viewer] {
-        for (;;) {
-            const QVector<QByteArray> spokes = viewer->take(tSpokeFeed::kSpokesPerFrame);
+        QVector<QByteArray> spokes;
+        while (viewer->take(&spokes)) {
             if (spokes.isEmpty())
-                return; // closed
+                continue;
             const QByteArray frame = tSpokeFeed::frame(spokes);
             // Blocks while the browser's socket is full; the feed drops this
             // viewer's spokes meanwhile. A write that fails or times out ends

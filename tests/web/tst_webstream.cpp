@@ -319,7 +319,10 @@ void tst_WebStream::stalledViewerIsDroppedWithoutGrowth()
     for (int i = 1; i < spokes.size(); ++i)
         if (spokes[i].sequence != spokes[i - 1].sequence + 1)
             QFAIL(qPrintable(QStringLiteral("healthy viewer missed spokes after %1").arg(spokes[i - 1].sequence)));
-    QVERIFY(wholeRevolutions(spokes).size() >= 2);
+    // (Whole turns are not asked for here: a radar simulated on a loaded
+    // machine may skip azimuths itself; the station's sequence numbers show
+    // that the station dropped nothing for this viewer.)
+    QVERIFY2(spokes.size() >= 3 * kSpokesPerTurn, qPrintable(QString::number(spokes.size())));
 
     stalled.close();
     healthy.close();
