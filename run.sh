@@ -25,8 +25,18 @@ tolvik_file_format=rdr,yyyymmdd,hhmmss,rpm,range_m,gain,ftc,sea,rain,scan_no,img
 tolvik_reduced_filesize=512
 
 tolvik_title=Radar Station (simulated radar)
+
+radar_web_port=50480
 CONF
 fi
+# The web view: a config from before it existed gets the key appended once,
+# only when it names no web port at all; a port the user set, 0 included, stays.
+if ! grep -q '^radar_web_port=' "$config"; then
+  printf '\nradar_web_port=50480\n' >> "$config"
+fi
+web_port="$(sed -n 's/^radar_web_port=\([0-9][0-9]*\)[[:space:]]*$/\1/p' "$config" | head -n 1)"
+web_bind="$(sed -n 's/^radar_web_bind=\([^[:space:]]*\)[[:space:]]*$/\1/p' "$config" | head -n 1)"
+web_bind="${web_bind:-127.0.0.1}"
 port="$(sed -n 's/^radar_command_port=\([0-9][0-9]*\)[[:space:]]*$/\1/p' "$config" | head -n 1)"
 port="${port:-50401}"
 
@@ -41,6 +51,9 @@ ask() { printf '%s\r\n' "$1" | nc -q 1 -w 3 localhost "$port" 2>/dev/null | tail
       echo "run.sh: connected; switching the radar to transmit: $(ask 'set radar.power transmit')"
       echo "run.sh: range 3 nm, where the islands show: $(ask 'set radar.range 5556')"
       echo "run.sh: captures appear in $run/data/radar/$(date +%Y-%m-%d)/ (a full-size and a reduced PNG per revolution)"
+      if [ "${web_port:-0}" != 0 ]; then
+        echo "run.sh: web view: open http://$web_bind:$web_port/ in a browser (live picture, state, targets, captures)"
+      fi
       echo "run.sh: command port $port (nc localhost $port, then 'get radar.state'; 'set radar kill' stops the station)"
       exit 0
     fi

@@ -6,6 +6,13 @@ top="$(cd "$(dirname "$0")" && pwd)"
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh" "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_TESTS=ON
 
+# The browser test's driver (puppeteer-core; it downloads no browser), installed
+# when missing and again only when its lock file changes.
+web="$top/tests/web/browser"
+if [ ! -f "$web/node_modules/.package-lock.json" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+  (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi
+
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$top/build/test"
 ctest --output-on-failure -j "${STATION_JOBS:-2}" "$@"

@@ -192,3 +192,16 @@ QString configFileFormat()
         value = value.mid(1, value.size() - 2);
     return value;
 }
+
+const char* const kDefaultWebBind = "127.0.0.1";
+
+int configWebPort()
+{
+    return positiveIntOr(configValue("radar_web_port"), kDefaultWebPort);
+}
+
+QString configWebBind()
+{
+    const QString value = configValue("radar_web_bind");
+    return value.isEmpty() ? QString::fromLatin1(kDefaultWebBind) : value;
+}

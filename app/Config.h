@@ -47,3 +47,10 @@ int configCommandPort();
 QString configFileFormat();
 int configReducedFileSize();
 QString configTitle();
+
+// The web view: its port (0, the default, keeps it off) and the address it
+// listens on (127.0.0.1 by default: this machine only).
+constexpr int kDefaultWebPort = 0;
+extern const char* const kDefaultWebBind;
+int configWebPort();
+QString configWebBind();

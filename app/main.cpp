@@ -5,6 +5,7 @@
 #include "capture/MyImageThread.h"
 #include "cmdport/MyRadarCommandThread.h"
 #include "radarlink/GUIDemo.h"
+#include "web/tWebServer.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -67,6 +68,10 @@ int main(int argc, char* argv[])
     QObject::connect(imageThread, &QThread::started, image, &MyImageThread::doWork);
     imageThread->start(QThread::InheritPriority);
 
+    // Read-only web view beside the command port, when the configuration asks.
+    tWebServer web;
+    web.startFromConfig();
+
     QTimer::singleShot(2500, [window] {
         window->show();
         window->showMinimized();
@@ -78,6 +83,7 @@ int main(int argc, char* argv[])
     // service threads and running compositions finish before anything they
     // use goes: the command port reaches the window's image client, the image
     // thread the scan ring, a composition the status record and its files.
+    web.stop();
     stopWorker(command, commandThread);
     stopWorker(image, imageThread);
     QThreadPool::globalInstance()->waitForDone();

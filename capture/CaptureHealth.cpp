@@ -10,6 +10,7 @@ CaptureHealth& CaptureHealth::instance()
 
 void CaptureHealth::failed(const QString& reason)
 {
+    ++m_failedTotal;
     QString message;
     {
         QMutexLocker locker(&m_lock);
@@ -25,6 +26,7 @@ void CaptureHealth::failed(const QString& reason)
 
 void CaptureHealth::stored()
 {
+    ++m_storedTotal;
     QString message;
     {
         QMutexLocker locker(&m_lock);

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+
 class CaptureHealth
 {
 public:
@@ -22,10 +24,15 @@ public:
     // A scan was stored; said when it ends a run of failures.
     void stored();
     bool failing() const;
+    // Scans stored and lost since the start, for monitoring.
+    quint64 storedTotal() const { return m_storedTotal.load(); }
+    quint64 failedTotal() const { return m_failedTotal.load(); }
 
 private:
     mutable QMutex m_lock;
     bool m_failing = false;
     QString m_reason;
     int m_lost = 0;
+    std::atomic<quint64> m_storedTotal{0};
+    std::atomic<quint64> m_failedTotal{0};
 };

@@ -64,8 +64,18 @@ void MyRadarCommandThread::doWork()
     m_server->close();
 }
 
+namespace {
+std::atomic<quint64> servedClients{0};
+} // namespace
+
+quint64 MyRadarCommandThread::clientsServed()
+{
+    return servedClients.load();
+}
+
 bool MyRadarCommandThread::serve(QTcpSocket* client)
 {
+    ++servedClients;
     logLine(QStringLiteral("[Cmd]    command port client connected"), true);
 
     CommandPort::writeReply(client, QString::fromLatin1(kGreeting), kGreetingWaitMs);

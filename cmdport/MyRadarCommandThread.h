@@ -24,6 +24,9 @@ public slots:
     // queue): the loop ends within one short poll and closes its sockets.
     void stop();
 
+    // Clients accepted since the start, for monitoring.
+    static quint64 clientsServed();
+
 private:
     // Serves one accepted client until it leaves, goes stale or ends the
     // service; returns false when the service has ended.

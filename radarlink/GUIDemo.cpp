@@ -27,6 +27,8 @@
 #include "tabs/tTabInstallation.h"
 #include "tabs/tTabSectorBlanking.h"
 #include "ui_GUIDemo.h"
+#include "web/tSpokeFeed.h"
+#include "web/tTargetBoard.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -166,6 +168,7 @@ GUIDemo::~GUIDemo()
     m_TrackingClient->Disconnect();
     m_ImageClient->Disconnect();
     RemoveImageObservers();
+    tTargetBoard::instance().clear();
 
     // Nothing can call the capture any more: every observer is gone.
     delete m_Image;
@@ -360,6 +363,7 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     m_TabPPITM->ProcessSpoke(spoke);
     m_VideoState->SpokeArrived(uint32_t(SpokeReader::azimuthStep(*spoke)));
     m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
+    tSpokeFeed::instance().publish(*spoke);
 }
 
 void GUIDemo::UpdateAntennaConfiguration(const tAntennaConfiguration* configuration)
@@ -418,6 +422,7 @@ void GUIDemo::UpdateFeature(eFeature feature)
 
 void GUIDemo::UpdateTarget(const tTarget* target)
 {
+    tTargetBoard::instance().update(*target);
     emit UpdateTargetTarget_signal(tTargetPtr(new tTarget(*target)));
 }
 

@@ -9,7 +9,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdeflate-dev
   netcat-openbsd
+  libcivetweb-dev libpng-dev chromium
 )
+# The browser test's driver comes from the npm registry; Node.js from any
+# source will do, Debian's when there is none.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 packages+=("$@")
 
 missing=()

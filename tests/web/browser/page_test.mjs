@@ -1,0 +1,204 @@
+// Loads the station's web view in Debian's headless Chromium while the
+// simulated radar transmits: the picture must show the harbour's islands, the
+// state the radar's serial, the capture list the latest pair, and the console
+// no error. Screenshots at 1280x800 and on a phone are left in SCREENSHOT_DIR.
+//
+// Environment: RADARSTATION_EXE (the station), CHROMIUM (default
+// /usr/bin/chromium), SCREENSHOT_DIR (default: the working directory).
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync, existsSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+if (!existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
+  console.error(`puppeteer-core is not installed: run "npm ci" in ${here} (./test.sh does)`);
+  process.exit(1);
+}
+const { default: puppeteer } = await import('puppeteer-core');
+
+const exe = process.env.RADARSTATION_EXE;
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const shots = process.env.SCREENSHOT_DIR || process.cwd();
+if (!exe || !existsSync(exe)) fail(`RADARSTATION_EXE does not name the station: ${exe}`);
+if (!existsSync(chromium)) fail(`no Chromium at ${chromium} (scripts/install-deps.sh installs Debian's chromium)`);
+
+function fail(message) {
+  console.error('FAIL: ' + message);
+  process.exitCode = 1;
+  throw new Error(message);
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitFor(what, condition, timeoutMs) {
+  const start = Date.now();
+  let last;
+  while (Date.now() - start < timeoutMs) {
+    try {
+      last = await condition();
+      if (last) return last;
+    } catch (e) {
+      last = e.message;
+    }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  fail(`waited ${timeoutMs} ms for ${what}; last seen: ${JSON.stringify(last)}`);
+}
+
+function command(port, text) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    let reply = '';
+    socket.on('data', (d) => {
+      reply += d;
+      if (reply.split('\r\n').length > 2) socket.end();
+    });
+    socket.on('connect', () => socket.write(text + '\r\n'));
+    socket.on('close', () => resolve(reply));
+    socket.on('error', () => resolve(reply));
+    setTimeout(() => socket.destroy(), 5000);
+  });
+}
+
+const root = mkdtempSync(path.join(os.tmpdir(), 'station-web-'));
+const webPort = await freePort();
+const commandPort = await freePort();
+mkdirSync(path.join(root, 'data/radar/data'), { recursive: true });
+writeFileSync(path.join(root, 'data/radar/data/config.txt'), [
+  '[General]', `radar_command_port=${commandPort}`, 'tolvik_radar=SIMR-0001',
+  `radar_web_port=${webPort}`, 'tolvik_reduced_filesize=512', '',
+].join('\n'));
+writeFileSync(path.join(root, 'scenario.txt'),
+  'radar serial=SIMR-0001 model=V4 warmup=0 mode=transmit rpm=48 range=5556\n');
+
+const env = { ...process.env, QRV_SIM_SCENARIO: path.join(root, 'scenario.txt') };
+delete env.DISPLAY;
+delete env.WAYLAND_DISPLAY;
+delete env.QT_QPA_PLATFORM;
+const station = spawn(exe, [], { cwd: root, env, stdio: ['ignore', 'ignore', 'inherit'] });
+let stationExited = false;
+station.on('exit', () => { stationExited = true; });
+
+const base = `http://127.0.0.1:${webPort}`;
+const getJson = async (p) => {
+  const r = await fetch(base + p);
+  if (!r.ok) throw new Error(`${p}: ${r.status}`);
+  return r.json();
+};
+
+let browser;
+const errors = [];
+try {
+  await waitFor('the station to report its radar connected', async () => {
+    if (stationExited) fail('the station exited');
+    const state = await getJson('/api/state');
+    return state.health === 'OK' && state.serial === 'SIMR-0001';
+  }, 120000);
+  await waitFor('a stored capture pair', async () => (await getJson('/api/captures')).captures.length > 0, 180000);
+
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'station-chromium-'));
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  const page = await browser.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+  page.on('request', (r) => {
+    if (!r.url().startsWith(base) && !r.url().startsWith(`ws://127.0.0.1:${webPort}`) && !r.url().startsWith('data:'))
+      errors.push('request outside the station: ' + r.url());
+  });
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(base + '/', { waitUntil: 'load' });
+
+  await waitFor('the state panel to show the serial', async () =>
+    (await page.$eval('#s-serial', (e) => e.textContent)) === 'SIMR-0001', 30000);
+
+  // The islands, in metres east and north of own ship at the start; the
+  // picture is head up on the ship's heading of 15 degrees.
+  const heading = 15;
+  const places = {
+    Holm: { x: -3200, y: 3800, r: 700 },
+    Skerry: { x: 3600, y: 3200, r: 450 },
+    openSea: { x: -1035, y: -3864, r: 300 },
+  };
+  const rangeM = (await getJson('/api/state')).range;
+  const litFraction = async () => page.evaluate((places, heading, rangeM) => {
+    const canvas = document.getElementById('ppi-echo');
+    const ctx = canvas.getContext('2d');
+    const size = canvas.width, radius = size / 2 - 24;
+    const out = {};
+    for (const [name, p] of Object.entries(places)) {
+      const distance = Math.hypot(p.x, p.y);
+      const bearing = (Math.atan2(p.x, p.y) * 180 / Math.PI - heading) * Math.PI / 180;
+      const cx = size / 2 + radius * distance / rangeM * Math.sin(bearing);
+      const cy = size / 2 - radius * distance / rangeM * Math.cos(bearing);
+      const half = Math.max(4, Math.round(radius * p.r / rangeM));
+      const data = ctx.getImageData(Math.round(cx - half), Math.round(cy - half), 2 * half, 2 * half).data;
+      let lit = 0;
+      for (let i = 3; i < data.length; i += 4) if (data[i] > 0 && data[i - 2] > 100) lit++;
+      out[name] = lit / (data.length / 4);
+    }
+    return out;
+  }, places, heading, rangeM);
+
+  const lit = await waitFor('echoes where the islands are', async () => {
+    const f = await litFraction();
+    return f.Holm > 0.15 && f.Skerry > 0.15 ? f : null;
+  }, 30000);
+  console.log('lit fraction of each place:', JSON.stringify(lit));
+  if (!(lit.openSea < lit.Holm / 3 && lit.openSea < lit.Skerry / 3))
+    fail(`open sea is as bright as the islands: ${JSON.stringify(lit)}`);
+
+  // The capture list and the latest pair match what the station stored.
+  await waitFor('the capture list', async () => (await page.$$('#captures li a')).length > 0, 30000);
+  const shownLatest = await page.$eval('#latest-img', (e) => e.getAttribute('src'));
+  const listing = await getJson('/api/captures');
+  const newest = listing.captures.slice(0, 6).map((c) => c.reduced.url);
+  if (!newest.includes(shownLatest)) fail(`latest capture shown ${shownLatest}, station's newest ${newest}`);
+  const firstListed = await page.$eval('#captures li a', (e) => e.getAttribute('href'));
+  if (!listing.captures.slice(0, 6).some((c) => c.full.url === firstListed))
+    fail(`first listed capture ${firstListed} is not among the newest`);
+  const imageLoaded = await page.$eval('#latest-img', (e) => e.complete && e.naturalWidth === 512);
+  if (!imageLoaded) fail('the latest reduced capture did not load');
+
+  await page.screenshot({ path: path.join(shots, 'web-1280x800.png') });
+  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+  // A change to a mobile viewport reloads the page.
+  await waitFor('the capture list on the phone', async () => (await page.$$('#captures li a')).length > 0, 30000);
+  await waitFor('the latest capture on the phone', async () =>
+    page.$eval('#latest-img', (e) => e.complete && e.naturalWidth === 512), 30000);
+  await new Promise((r) => setTimeout(r, 2000));
+  const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1);
+  if (!fits) fail('the page is wider than a phone screen');
+  const ppiWidth = await page.$eval('#ppi-echo', (e) => e.getBoundingClientRect().width);
+  if (ppiWidth < 300) fail(`the picture is ${ppiWidth} px wide on a phone`);
+  await page.screenshot({ path: path.join(shots, 'web-phone.png'), fullPage: true });
+
+  if (errors.length) fail('browser reported:\n  ' + errors.join('\n  '));
+  console.log('PASS: picture, state, captures and console as expected; screenshots in ' + shots);
+} finally {
+  if (browser) await browser.close();
+  if (!stationExited) {
+    await command(commandPort, 'set radar kill');
+    const start = Date.now();
+    while (!stationExited && Date.now() - start < 30000) await new Promise((r) => setTimeout(r, 200));
+    if (!stationExited) station.kill('SIGKILL');
+  }
+  rmSync(root, { recursive: true, force: true });
+}

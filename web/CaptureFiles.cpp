@@ -1,0 +1,184 @@
+#include "web/CaptureFiles.h"
+
+#include "app/Config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+
+namespace CaptureFiles {
+
+namespace {
+
+const QString kPngPattern = QStringLiteral("*.png");
+
+// The folder every day's capture folder lives in, with symbolic links resolved.
+QString capturesRoot()
+{
+    return QFileInfo(dataRoot() + QStringLiteral("/data/radar")).canonicalFilePath();
+}
+
+QJsonObject fileJson(const QDate& day, const QFileInfo& file, const QMap<QString, QString>& text)
+{
+    QJsonObject textObject;
+    for (auto it = text.cbegin(); it != text.cend(); ++it)
+        textObject.insert(it.key(), it.value());
+    return QJsonObject{
+        {QStringLiteral("name"), file.fileName()},
+        {QStringLiteral("url"), url(day, file.fileName())},
+        {QStringLiteral("bytes"), double(file.size())},
+        {QStringLiteral("text"), textObject},
+    };
+}
+
+// What libpng reads of a PNG file before its pixels: the width and every text
+// chunk. Qt's reader cannot be used here: it folds keywords that hold a space
+// ("Creation Time") into one "Description" text.
+struct PngHead
+{
+    int width = 0;
+    QMap<QString, QString> text;
+};
+
+void readFromQFile(png_structp png, png_bytep data, size_t length)
+{
+    auto* file = static_cast<QFile*>(png_get_io_ptr(png));
+    if (file->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "short file");
+}
+
+void quiet(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+bool readHead(QFile& file, int* width, png_textp* text, int* count, png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &file, &readFromQFile);
+    png_read_info(png, info);
+    *width = int(png_get_image_width(png, info));
+    *count = 0;
+    png_get_text(png, info, text, count);
+    return true;
+}
+
+PngHead pngHead(const QString& path)
+{
+    PngHead head;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return head;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &quiet, &ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_textp text = nullptr;
+    int count = 0;
+    if (info && readHead(file, &head.width, &text, &count, png, info)) {
+        for (int i = 0; i < count; ++i) {
+            // tEXt is Latin-1, iTXt UTF-8.
+            const bool utf8 = text[i].compression == PNG_ITXT_COMPRESSION_NONE || text[i].compression == PNG_ITXT_COMPRESSION_zTXt;
+            const QString value = utf8 ? QString::fromUtf8(text[i].text, int(text[i].itxt_length))
+                                       : QString::fromLatin1(text[i].text, int(text[i].text_length));
+            head.text.insert(QString::fromLatin1(text[i].key), value);
+        }
+    }
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    return head;
+}
+
+} // namespace
+
+QDate parseDay(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!shape.match(text).hasMatch())
+        return QDate();
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QString url(const QDate& day, const QString& name)
+{
+    return QStringLiteral("/captures/") + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('/') +
+           QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+QString resolve(const QDate& day, const QString& name)
+{
+    if (!day.isValid() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QString();
+    const QDir folder(captureDirectory(day));
+    // Only a name the folder lists is ever joined to it.
+    const QStringList listed = folder.entryList(QStringList{kPngPattern}, QDir::Files);
+    if (!listed.contains(name))
+        return QString();
+    const QString root = capturesRoot();
+    const QFileInfo file(folder.filePath(name));
+    const QString real = file.canonicalFilePath();
+    if (root.isEmpty() || real.isEmpty() || !real.startsWith(root + QLatin1Char('/')))
+        return QString();
+    // Inside the root, the file must still be in a day's folder, not elsewhere
+    // under data/radar (the configuration and the log live there).
+    const QFileInfo realFile(real);
+    if (realFile.absolutePath() == root || QFileInfo(realFile.absolutePath()).absolutePath() != root ||
+        !parseDay(QFileInfo(realFile.absolutePath()).fileName()).isValid())
+        return QString();
+    return real;
+}
+
+QByteArray dayJson(const QDate& day)
+{
+    struct Pair
+    {
+        QString time;
+        QString scan;
+        QVector<QPair<int, QJsonObject>> files; // width in pixels, file
+    };
+    QMap<QString, Pair> pairs; // by creation time and scan number
+    const QDir folder(captureDirectory(day));
+    const QFileInfoList files = folder.entryInfoList(QStringList{kPngPattern}, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (resolve(day, file.fileName()).isEmpty())
+            continue;
+        const PngHead head = pngHead(file.filePath());
+        const QMap<QString, QString>& text = head.text;
+        const QString time = text.value(QStringLiteral("Creation Time"));
+        const QString scan = text.value(QStringLiteral("scan_no"));
+        Pair& pair = pairs[time + QLatin1Char('#') + scan];
+        pair.time = time;
+        pair.scan = scan;
+        pair.files.append({head.width, fileJson(day, file, text)});
+    }
+    QVector<Pair> ordered;
+    for (const Pair& pair : qAsConst(pairs))
+        ordered.append(pair);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Pair& a, const Pair& b) { return a.time > b.time; });
+    QJsonArray captures;
+    for (Pair& pair : ordered) {
+        // The larger picture is the full-size one; when both sizes give one
+        // name, the one file is both.
+        std::sort(pair.files.begin(), pair.files.end(),
+                  [](const QPair<int, QJsonObject>& a, const QPair<int, QJsonObject>& b) { return a.first > b.first; });
+        QJsonObject object{{QStringLiteral("time"), pair.time}, {QStringLiteral("scan_no"), pair.scan}};
+        object.insert(QStringLiteral("full"), pair.files.constFirst().second);
+        object.insert(QStringLiteral("reduced"), pair.files.constLast().second);
+        captures.append(object);
+    }
+    const QJsonObject document{{QStringLiteral("date"), day.toString(QStringLiteral("yyyy-MM-dd"))},
+                               {QStringLiteral("captures"), captures}};
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+}
+
+} // namespace CaptureFiles

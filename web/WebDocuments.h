@@ -1,0 +1,34 @@
+// The web view's documents that are not files: the state (the command port's
+// own JSON), the tracked targets and the Prometheus metrics.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <QRVClient/tTargetTrackingRecords.h>
+
+namespace WebDocuments {
+
+// Exactly what "get radar.state" answers.
+QByteArray stateJson();
+
+// [{"id","state","range_m","bearing_deg","course_deg","speed_kn","cpa_m","tcpa_s"}, …]
+QByteArray targetsJson(const QVector<Vesmar::RadarSDK::tTarget>& targets);
+
+// One metric of the exposition: name, help text, type and value.
+struct Metric
+{
+    const char* name;
+    const char* help;
+    const char* type; // "counter" or "gauge"
+    double value;
+};
+
+// The station's metrics now. Further subsystems add theirs to the list this
+// builds (see the README for the names).
+QVector<Metric> collectMetrics();
+// The Prometheus text exposition format, version 0.0.4.
+QByteArray metricsText(const QVector<Metric>& metrics);
+
+} // namespace WebDocuments
