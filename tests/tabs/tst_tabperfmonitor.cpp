@@ -129,8 +129,13 @@ void tst_TabPerfMonitor::typedValueIsSentOnce()
     QCOMPARE(connectEntry(window, 2, 0), QStringLiteral("<none>"));
     auto* spin = window.Form()->tabPerfMonitor->findChild<QSpinBox*>(control);
     QVERIFY(spin);
+    // The radar outlives the window within this process: wait for whatever it
+    // has now to reach the control.
+    auto* edit = window.Form()->tabPerfMonitor->findChild<QLineEdit*>(QStringLiteral("edit") + control.mid(4));
+    QVERIFY(edit);
     QTRY_COMPARE_WITH_TIMEOUT(spin->maximum(), 50, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(spin->value(), 10, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit->text().isEmpty() && spin->value() == edit->text().toInt(), 5000);
+    QVERIFY(QString::number(spin->value()) != typed);
     log.take();
     // Digit by digit: nothing goes out until the value is entered.
     spin->selectAll();
