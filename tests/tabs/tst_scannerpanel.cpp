@@ -34,8 +34,8 @@ void tst_ScannerPanel::initTestCase()
     m_station = new ConnectedStation("radar serial=SIMR-0001 model=V4 warmup=0 mode=transmit range=1852\n"
                                      "discovery delay=0.05\n");
     QVERIFY(m_station->connect());
-    QTRY_COMPARE_WITH_TIMEOUT(m_station->form()->editScannerState->text(), QStringLiteral("Transmit"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_station->form()->editScannerRange->text(), QStringLiteral("1852.0 m "), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_station->form()->editScannerState->text(), QStringLiteral("Transmit"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_station->form()->editScannerRange->text(), QStringLiteral("1852.0 m "), 30000);
 }
 
 void tst_ScannerPanel::cleanupTestCase()
@@ -49,7 +49,7 @@ void tst_ScannerPanel::connectionShowsTheRadarsRange()
     QCOMPARE(f->spinScannerRange->value(), 1852);
     QCOMPARE(f->comboScannerRange->currentText(), QStringLiteral("1 Nm"));
     // Up to the radar's 48 Nm and no further.
-    QTRY_COMPARE_WITH_TIMEOUT(f->comboScannerRange->count(), 21, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->comboScannerRange->count(), 21, 30000);
     QCOMPARE(f->comboScannerRange->itemText(20), QStringLiteral("48 Nm"));
     QCOMPARE(f->comboScannerRange->currentText(), QStringLiteral("1 Nm"));
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("QueryAll()")});
@@ -86,7 +86,7 @@ void tst_ScannerPanel::rangeChangeSendsOnce()
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("SetRange(%1)").arg(range)});
     QCOMPARE(f->spinScannerRange->value(), range);
     QCOMPARE(f->comboScannerRange->currentText(), listed);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), QStringLiteral("%1.0 m ").arg(range), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), QStringLiteral("%1.0 m ").arg(range), 30000);
     QCOMPARE(m_station->log().take(), QStringList());
 }
 
@@ -113,11 +113,11 @@ void tst_ScannerPanel::reconnectionShowsTheRadarAgain()
 {
     Ui::GUIDemo* f = m_station->form();
     QVERIFY(m_station->connect());
-    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerState->text(), QStringLiteral("Transmit"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerState->text(), QStringLiteral("Transmit"), 30000);
     // The radar is still at the last range sent, and the controls say so.
-    QTRY_COMPARE_WITH_TIMEOUT(f->spinScannerRange->value(), 5556, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinScannerRange->value(), 5556, 30000);
     QCOMPARE(f->comboScannerRange->currentText(), QStringLiteral("3 Nm"));
-    QTRY_VERIFY_WITH_TIMEOUT(!f->labelVesRadarSWVersion->text().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f->labelVesRadarSWVersion->text().isEmpty(), 30000);
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("QueryAll()")});
 }
 

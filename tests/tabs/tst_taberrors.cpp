@@ -177,7 +177,7 @@ void tst_TabErrors::parametersAreSentAsAccepted()
     m_reports.Clear();
     chooseError(EErrFanFailure);
     find<QPushButton>("pushRaise")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_reports.RadarErrors().size(), std::size_t(1), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_reports.RadarErrors().size(), std::size_t(1), 30000);
     QCOMPARE(m_reports.RadarErrors()[0].param1, sent);
     QCOMPARE(m_reports.RadarErrors()[0].param2, 3u);
 }

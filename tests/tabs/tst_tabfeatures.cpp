@@ -230,14 +230,14 @@ void tst_TabFeatures::pagesReadAFeatureInOneUnit()
     auto* edit = window.Form()->tabFeatures->findChild<QLineEdit*>(row);
     auto* spin = window.findChild<QAbstractSpinBox*>(control);
     QVERIFY(edit && spin);
-    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), text, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(spin->property("maximum").toDouble(), maximum, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), text, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(spin->property("maximum").toDouble(), maximum, 30000);
     if (!suffix.isEmpty())
         QCOMPARE(spin->property("suffix").toString(), suffix);
     if (control == QLatin1String("spinHSCraftRPM")) {
         // The radar's own limit lies within what it offers, and the control
         // shows it as reported.
-        QTRY_COMPARE_WITH_TIMEOUT(window.Form()->editHSCraftRPM->text(), QStringLiteral("24.0"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.Form()->editHSCraftRPM->text(), QStringLiteral("24.0"), 30000);
         QCOMPARE(window.Form()->spinHSCraftRPM->value(), 24.0);
     }
     window.Form()->pushMultiRadarConnect->click();

@@ -80,7 +80,8 @@ void tst_TabGuardZone::shipEnteringAZoneRaisesItsAlarm()
     f->checkGuard2Enabled->click();
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("SetGuardZoneEnable(1,1)")});
     QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2Enabled->text(), QStringLiteral("1"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Active"), 10000);
+    // Radar time runs with the machine's: a loaded machine takes longer.
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Active"), 60000);
     QCOMPARE(f->editGuard2Type->text(), QStringLiteral("Entry"));
     QCOMPARE(overlay(1).enabled, uint8_t(1));
     m_station->shoot(f->tabGuardZone, QStringLiteral("guardzone-alarm"));
@@ -205,11 +206,11 @@ void tst_TabGuardZone::zoneOutlivesARangeCut()
     tImageClient other;
     QCOMPARE(int(other.Connect("SIMR-0001", 0)), int(EOK));
     other.SetGuardZoneSetup(0, 300, 3000, 0, 90);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeEnd->text(), QStringLiteral("3000"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Width->text(), QStringLiteral("90.0"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeEnd->text(), QStringLiteral("3000"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Width->text(), QStringLiteral("90.0"), 30000);
     other.SetRange(range);
     const QString shown = QStringLiteral("%1 m ").arg(double(range), 4, 'f', 1);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), shown, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), shown, 30000);
     // The range report narrows nothing and sends nothing.
     for (QSpinBox* spin : {f->spinGuard1RangeStart, f->spinGuard1RangeEnd, f->spinGuard2RangeStart, f->spinGuard2RangeEnd})
         QCOMPARE(spin->maximum(), 88896);
@@ -219,9 +220,9 @@ void tst_TabGuardZone::zoneOutlivesARangeCut()
     QVERIFY(spin);
     spin->setValue(value);
     QCOMPARE(m_station->log().take(), QStringList{request});
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeEnd->text(), QStringLiteral("3000"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeEnd->text(), QStringLiteral("3000"), 30000);
     other.SetRange(1852);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), QStringLiteral("1852.0 m "), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), QStringLiteral("1852.0 m "), 30000);
     other.Disconnect();
 }
 

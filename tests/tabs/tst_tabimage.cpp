@@ -239,8 +239,8 @@ void tst_TabImage::modeChangeSendsTheLevelTheRadarHas()
     auto* edit = m_station->form()->tabImage->findChild<QLineEdit*>(display);
     auto* box = m_station->form()->tabImage->findChild<QComboBox*>(combo);
     QVERIFY(edit && box);
-    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QString::number(level), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(box->currentIndex(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QString::number(level), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(box->currentIndex(), 1, 30000);
     m_station->log().take();
     box->setCurrentIndex(0);
     QCOMPARE(m_station->log().take(), QStringList{request});

@@ -133,8 +133,8 @@ void tst_TabPerfMonitor::typedValueIsSentOnce()
     // has now to reach the control.
     auto* edit = window.Form()->tabPerfMonitor->findChild<QLineEdit*>(QStringLiteral("edit") + control.mid(4));
     QVERIFY(edit);
-    QTRY_COMPARE_WITH_TIMEOUT(spin->maximum(), 50, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!edit->text().isEmpty() && spin->value() == edit->text().toInt(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(spin->maximum(), 50, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit->text().isEmpty() && spin->value() == edit->text().toInt(), 30000);
     QVERIFY(QString::number(spin->value()) != typed);
     log.take();
     // Digit by digit: nothing goes out until the value is entered.

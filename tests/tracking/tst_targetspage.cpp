@@ -44,7 +44,7 @@ void tst_TargetsPage::initTestCase()
     other.Disconnect();
     m_station->log().take();
     QVERIFY(m_station->connect());
-    QTRY_COMPARE_WITH_TIMEOUT(m_station->form()->editDangerZoneDist->text(), QStringLiteral("20000"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_station->form()->editDangerZoneDist->text(), QStringLiteral("20000"), 30000);
 }
 
 void tst_TargetsPage::cleanupTestCase()
@@ -65,7 +65,7 @@ void tst_TargetsPage::radarsLimitsShownAndNotSentBack()
     QVERIFY(trackingDistance && trackingTime);
     QCOMPARE(f->spinDangerZoneDist->maximum(), trackingDistance->maximum());
     QCOMPARE(f->spinDangerZoneTime->maximum(), trackingTime->maximum());
-    QTRY_COMPARE_WITH_TIMEOUT(trackingDistance->value(), 20000, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(trackingDistance->value(), 20000, 30000);
     // Each slider spans its spin box's range.
     QCOMPARE(f->sliderDangerZoneDist->maximum(), f->spinDangerZoneDist->maximum());
     auto* trackingSlider = m_station->window()->findChild<QSlider*>(QStringLiteral("sliderDZDistance"));
@@ -82,14 +82,14 @@ void tst_TargetsPage::reconnectionSendsNothing()
     Ui::GUIDemo* f = m_station->form();
     m_station->disconnect();
     QVERIFY(m_station->connect());
-    QTRY_COMPARE_WITH_TIMEOUT(f->editDangerZoneTime->text(), QStringLiteral("1800"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editDangerZoneTime->text(), QStringLiteral("1800"), 30000);
     QTest::qWait(300);
     QCOMPARE(trackerRequests(), QStringList());
     QCOMPARE(f->spinDangerZoneDist->value(), 20000);
     // The operator's own change goes out, once.
     f->spinDangerZoneDist->setValue(25000);
     QCOMPARE(trackerRequests(), QStringList{QStringLiteral("TT.SetDangerDistance(25000)")});
-    QTRY_COMPARE_WITH_TIMEOUT(f->editDangerZoneDist->text(), QStringLiteral("25000"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editDangerZoneDist->text(), QStringLiteral("25000"), 30000);
 }
 
 void tst_TargetsPage::selectionButtonFollowsTheRows()

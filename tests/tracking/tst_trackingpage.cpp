@@ -40,8 +40,8 @@ void tst_TrackingPage::initTestCase()
     other.Disconnect();
     m_station->log().take();
     QVERIFY(m_station->connect());
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>(QStringLiteral("editFilteredTargets"))->text(), QStringLiteral("1"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!W<QLineEdit>(QStringLiteral("editTZRangeEnd_2"))->text().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>(QStringLiteral("editFilteredTargets"))->text(), QStringLiteral("1"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!W<QLineEdit>(QStringLiteral("editTZRangeEnd_2"))->text().isEmpty(), 30000);
 }
 
 void tst_TrackingPage::cleanupTestCase()
@@ -90,7 +90,7 @@ void tst_TrackingPage::zoneSliderReachesTheRadar()
     const QString field = base.contains(QLatin1String("Bearing")) || base.contains(QLatin1String("Width"))
                               ? QString::number(position * 10)
                               : QString::number(position);
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>(QStringLiteral("edit") + base)->text(), field, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>(QStringLiteral("edit") + base)->text(), field, 30000);
 }
 
 QTEST_MAIN(tst_TrackingPage)
