@@ -2,6 +2,7 @@
 
 #include "fieldwidgets/ConnectOrDisconnect.h"
 #include "fieldwidgets/tQDoubleIntConnector.h"
+#include "fieldwidgets/tQIntConnector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,11 +41,15 @@ void WireSpinBoxes(bool connect, QObject* receiver, QObject* container)
     for (QSpinBox* spin : NamedControls<QSpinBox>(container, QStringLiteral("spin"))) {
         const QString base = spin->objectName().mid(4);
         ConnectNamedSlot(connect, spin, SIGNAL(valueChanged(int)), receiver, base + QStringLiteral("_valueChanged(int)"));
-        if (QSlider* slider = PartnerSlider(container, base)) {
-            // Only a drag moves the spin box: keyboard and page steps on the
-            // slider stay local to it.
-            ConnectOrDisconnect(connect, slider, &QSlider::sliderMoved, spin, &QSpinBox::setValue);
-            ConnectOrDisconnect(connect, spin, qOverload<int>(&QSpinBox::valueChanged), slider, &QSlider::setValue);
+        QSlider* slider = PartnerSlider(container, base);
+        if (!slider)
+            continue;
+        // Every slider change, by drag, key, wheel or page step, reaches the
+        // spin box: a pair that shows two values sends the hidden one later.
+        if (connect) {
+            PairWithSlider(spin, slider);
+        } else {
+            delete slider->findChild<tQIntConnector*>(base, Qt::FindDirectChildrenOnly);
         }
     }
 }
@@ -58,12 +63,9 @@ void WireDoubleSpinBoxes(bool connect, QObject* receiver, QObject* container)
         if (!slider)
             continue;
         if (connect) {
-            auto* connector = new tQDoubleIntConnector(spin, slider);
-            QObject::connect(slider, &QSlider::sliderMoved, connector, &tQDoubleIntConnector::SliderValueChanged);
-            QObject::connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), connector,
-                             &tQDoubleIntConnector::SpinnerValueChanged);
+            PairWithSlider(spin, slider);
         } else if (auto* connector = slider->findChild<tQDoubleIntConnector*>(base, Qt::FindChildrenRecursively)) {
-            QObject::disconnect(slider, &QSlider::sliderMoved, connector, &tQDoubleIntConnector::SliderValueChanged);
+            QObject::disconnect(slider, &QSlider::valueChanged, connector, &tQDoubleIntConnector::SliderValueChanged);
             QObject::disconnect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), connector,
                                 &tQDoubleIntConnector::SpinnerValueChanged);
             delete connector;
@@ -97,6 +99,25 @@ void WireButtons(bool connect, QObject* receiver, QObject* container, const QStr
 }
 
 } // namespace
+
+void PairWithSlider(QSpinBox* spin, QSlider* slider)
+{
+    if (!spin || !slider)
+        return;
+    auto* connector = new tQIntConnector(spin, slider);
+    QObject::connect(slider, &QSlider::valueChanged, connector, &tQIntConnector::SliderValueChanged);
+    QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged), connector, &tQIntConnector::SpinnerValueChanged);
+}
+
+void PairWithSlider(QDoubleSpinBox* spin, QSlider* slider)
+{
+    if (!spin || !slider)
+        return;
+    auto* connector = new tQDoubleIntConnector(spin, slider);
+    QObject::connect(slider, &QSlider::valueChanged, connector, &tQDoubleIntConnector::SliderValueChanged);
+    QObject::connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), connector,
+                     &tQDoubleIntConnector::SpinnerValueChanged);
+}
 
 bool ConnectNamedSlot(bool connect, QObject* sender, const char* signal, QObject* receiver,
                       const QString& slotSignature)

@@ -6,7 +6,10 @@
 #pragma once
 
 class QByteArray;
+class QDoubleSpinBox;
 class QObject;
+class QSlider;
+class QSpinBox;
 class QString;
 
 // connect true: makes the connections and creates the connectors of
@@ -25,3 +28,10 @@ bool ConnectNamedSlot(bool connect, QObject* sender, const char* signal, QObject
 // exactly this normalised signature, e.g. "Gain_currentIndexChanged(int)".
 // Combo boxes drive only the slots a panel declares itself.
 bool DeclaresOwnSlot(const QObject* receiver, const QByteArray& signature);
+
+// Ties a spin box to its slider through a connector (a child of the slider),
+// so that every slider change reaches the spin box and every spin box change
+// moves the slider silently; the per-row pairs that ConnectByName leaves
+// alone are tied with these. Deleting the slider's connector unties them.
+void PairWithSlider(QSpinBox* spin, QSlider* slider);
+void PairWithSlider(QDoubleSpinBox* spin, QSlider* slider);

@@ -612,6 +612,7 @@ void GUIDemo::UpdateFeature_slot(eFeature feature)
     m_TabImage->UpdateFeature(feature);
     m_TabFeatures->UpdateFeature(feature);
     m_TabSectorBlanking->UpdateFeature(feature);
+    m_TabGuardZone->UpdateFeature(feature);
     m_TabInstallation->UpdateFeature(feature);
     m_TabSimulation->UpdateFeature(feature);
     m_TabPerfMonitor->UpdateFeature(feature);

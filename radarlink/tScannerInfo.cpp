@@ -8,7 +8,10 @@
 #include <QRVClient/tImageClient.h>
 #include <QRVClient/tMultiRadarClient.h>
 
+#include <QComboBox>
+#include <QLabel>
 #include <QMutexLocker>
+#include <QSignalBlocker>
 
 using namespace Vesmar::RadarSDK;
 
@@ -60,8 +63,7 @@ tScannerInfo::tScannerInfo(Ui::GUIDemo* form, QObject* parent) : QObject(parent)
     tMultiRadarClient::GetVersion(major, minor, build);
     m_form->labelSDKVersion->setText(tr("%1.%2.%3").arg(major).arg(minor).arg(build));
 
-    for (const RangeEntry& range : kRanges)
-        m_form->comboScannerRange->addItem(QString::fromLatin1(range.text), range.metres);
+    FillRanges(0);
 
     ConnectByName(true, this, m_form->groupScanner);
 }
@@ -74,9 +76,46 @@ tScannerInfo::~tScannerInfo()
         tRadarStatus::instance().scannerPanel = nullptr;
 }
 
+void tScannerInfo::FillRanges(int maxRange_m)
+{
+    QComboBox* combo = m_form->comboScannerRange;
+    const QVariant selected = combo->currentData();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const RangeEntry& range : kRanges)
+        if (maxRange_m <= 0 || range.metres <= maxRange_m)
+            combo->addItem(QString::fromLatin1(range.text), range.metres);
+    combo->setCurrentIndex(selected.isValid() ? combo->findData(selected) : 0);
+}
+
+void tScannerInfo::ShowRange(int range_m)
+{
+    SetSpinValue(m_form->spinScannerRange, range_m);
+    // A range between two entries leaves the list without a choice.
+    SetComboIndexSilently(m_form->comboScannerRange, m_form->comboScannerRange->findData(range_m));
+}
+
+void tScannerInfo::ShowNoRadar()
+{
+    m_form->editScannerState->clear();
+    m_form->editScannerTimeout->clear();
+    m_form->editScannerRange->clear();
+    m_form->editScannerType->clear();
+    m_form->editScannerError->clear();
+    SetCheckedSilently(m_form->checkScannerPower, false);
+    SetCheckedSilently(m_form->checkScannerTransmit, false);
+    for (QLabel* label : {m_form->labelVesRadarSWBuildDate, m_form->labelVesRadarSWVersion, m_form->labelDriverVersion,
+                          m_form->labelScannerSWVersion, m_form->labelMaxRange, m_form->labelOperationTime,
+                          m_form->labelCycleCount, m_form->labelRegVersion, m_form->labelGWVersion,
+                          m_form->labelGWCompiled})
+        label->clear();
+    FillRanges(0);
+}
+
 void tScannerInfo::SetClient(tImageClient* client)
 {
     m_client = client;
+    m_RangeRefresh = client != nullptr;
     if (client)
         m_form->groupScanner->setEnabled(true);
     const bool kick = m_form->checkScannerKickRadar->isChecked();
@@ -91,6 +130,9 @@ void tScannerInfo::ClearClient()
 {
     m_form->groupScanner->setEnabled(false);
     m_client = nullptr;
+    m_RangeRefresh = false;
+    // Greyed, but not showing the last radar's state as if it were current.
+    ShowNoRadar();
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().kick = 0;
     tRadarStatus::instance().imageClient = nullptr;
@@ -122,6 +164,10 @@ void tScannerInfo::UpdateMode(const tMode& mode)
 void tScannerInfo::UpdateSetup(const tSetup& setup)
 {
     m_form->editScannerRange->setText(tr("%1 m ").arg(setup.range_dm / 10.0, 4, 'f', 1));
+    if (m_RangeRefresh && setup.range_dm != 0) {
+        m_RangeRefresh = false;
+        ShowRange(int((setup.range_dm + 5) / 10));
+    }
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
     status.range = int(setup.range_dm / 10.0);
@@ -165,6 +211,7 @@ void tScannerInfo::UpdateProperties(const tProperties& p)
     m_form->labelScannerSWVersion->setText(
         tr("%1.%2-%3").arg(p.scannerVersionHigh).arg(p.scannerVersionLow).arg(p.scannerBuild));
     m_form->labelMaxRange->setText(tr("%1 Nm").arg(p.maxRange_dm / 18520.0));
+    FillRanges(int(p.maxRange_dm / 10));
     m_form->labelOperationTime->setText(tr("%1 h").arg(p.operationHours));
     m_form->labelCycleCount->setText(tr("%1").arg(p.cycleCount));
     m_form->labelRegVersion->setText(tr("%1.%2").arg(p.regVersionHigh).arg(p.regVersionLow));
@@ -215,6 +262,8 @@ void tScannerInfo::ScannerError_clicked(bool)
 
 void tScannerInfo::ScannerRange_valueChanged(int value)
 {
+    // The list names the range entered, or none when it lies between two.
+    SetComboIndexSilently(m_form->comboScannerRange, m_form->comboScannerRange->findData(value));
     if (m_client)
         m_client->SetRange(uint32_t(value));
 }

@@ -40,6 +40,16 @@ public slots:
     void ApplyKickRadarFromRemote(bool checked);
 
 private:
+    // Offers the ranges up to the radar's furthest one (all of them while
+    // that is not known), keeping the selected one where it is still offered.
+    void FillRanges(int maxRange_m);
+    // Points the range controls at the radar's range, silently.
+    void ShowRange(int range_m);
+    // What the panel shows without a radar: no state, range or versions.
+    void ShowNoRadar();
+
     Vesmar::RadarSDK::tImageClient* m_client = nullptr;
     Ui::GUIDemo* m_form;
+    // The first range report after a connection moves the range controls.
+    bool m_RangeRefresh = false;
 };

@@ -89,10 +89,10 @@ void tTabErrors::Simulate(uint8_t action)
 {
     if (!m_client)
         return;
-    // The fields accept C-style numbers, but the request reads them as plain
-    // decimals: "0x10" sends 0.
-    const uint32_t param1 = ui->editParam1->text().toUInt(nullptr, 10);
-    const uint32_t param2 = ui->editParam2->text().toUInt(nullptr, 10);
+    // Read exactly as the fields accept them: C forms, so "0x10" sends 16
+    // and "010" sends 8.
+    const uint32_t param1 = ui->editParam1->text().toUInt(nullptr, 0);
+    const uint32_t param2 = ui->editParam2->text().toUInt(nullptr, 0);
     const auto type = eErrorType(ui->comboError->currentData().toUInt());
     m_client->SimulateRadarError(type, param1, param2, action);
 }

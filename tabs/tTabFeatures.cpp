@@ -61,7 +61,8 @@ const tRowSpec kRows[] = {
     {17, "FeaturesPerfMonMode", kMaskedLevels, {"Off", "TxRxLoss", "TxLoss"}, 0, 0, ""},
     {18, "FeaturesDopplerMode", kLevels, {"Off", "Both", "Approaching"}, 0, 0, ""},
     {19, "FeaturesDopplerThreshold", kDopplerThreshold, {}, 0, 0, ""},
-    {20, "FeaturesHSCraftMode", kMaskedLevels, {}, 0, 0, ""},
+    // The names the Installation page gives the same modes.
+    {20, "FeaturesHSCraftMode", kMaskedLevels, {"Off", "Fixed RPM", "Min RPM"}, 0, 0, ""},
     {21, "FeaturesAccessPolicy", kMaskedLevels, {}, 0, 0, ""},
     {22, "FeaturesGuardZones", kState, {}, 0, 0, ""},
     {23, "FeaturesTuneType", kMaskedLevels, {}, 0, 0, ""},

@@ -46,17 +46,41 @@ void tTabGuardZone::OnConnected(tImageClient* client)
 {
     SetClient(client);
     m_SetupRefresh = true;
+    ApplyRangeLimits();
+}
+
+void tTabGuardZone::ApplyRangeLimits()
+{
+    if (!m_client)
+        return;
+    // A zone does not depend on the displayed range: bounding it by that
+    // range would cut a zone short whenever the operator zooms in, and the
+    // next edit would send the cut zone to the radar.
+    const tFeature limits = m_client->GetFeatureManager().GetFeature(EFeatureInstrRangeLimits);
+    if (limits.state == EFeatureNotSupported || limits.range32.max == 0)
+        return;
+    const int maxRange = int((limits.range32.max + 5) / 10);
+    for (unsigned z = 0; z < 2; ++z) {
+        const tZoneControls c = Zone(z);
+        SetSpinRange(c.rangeStart, 0, maxRange);
+        SetSpinRange(c.rangeEnd, 0, maxRange);
+    }
+}
+
+void tTabGuardZone::UpdateFeature(eFeature feature)
+{
+    if (feature == EFeatureInstrRangeLimits)
+        ApplyRangeLimits();
 }
 
 void tTabGuardZone::UpdateSetup(const tSetup& setup)
 {
-    const int maxRange = int((setup.range_dm + 5) / 10);
     m_form->editGuardSensitivity->setText(QString::number(setup.guardZoneSensitivity));
     for (unsigned z = 0; z < 2; ++z) {
         const tZoneControls c = Zone(z);
         const tGuardZoneSetup& zone = setup.guardZone[z];
-        SetSpinRange(c.rangeStart, 0, maxRange);
-        SetSpinRange(c.rangeEnd, 0, maxRange);
+        m_Known[z] = {zone.rangeStart_m, zone.rangeEnd_m, uint16_t(zone.bearing_ddeg / 10),
+                      uint16_t(zone.width_ddeg / 10)};
         c.editEnabled->setText(QString::number(setup.guardZoneEnabled[z] ? 1 : 0));
         c.editRangeStart->setText(QString::number(zone.rangeStart_m));
         c.editRangeEnd->setText(QString::number(zone.rangeEnd_m));
@@ -92,15 +116,24 @@ void tTabGuardZone::UpdateGuardZoneAlarm(unsigned zone, const tGuardZoneAlarm& a
     c.editState->setText(AlarmStateText(alarm.alarmState));
 }
 
-void tTabGuardZone::SendGuardZone(unsigned zone)
+void tTabGuardZone::SendGuardZone(unsigned zone, eZoneField field, int value)
 {
     if (!m_client)
         return;
     const tZoneControls c = Zone(zone);
-    const auto start = uint32_t(c.rangeStart->value());
-    const auto end = uint32_t(c.rangeEnd->value());
-    const auto bearing = uint16_t(c.bearing->value());
-    const auto width = uint16_t(c.width->value());
+    // The spin boxes follow reports only once after a connection: the other
+    // three values are the radar's, not what a spin box was last left at.
+    tZoneValues& known = m_Known[zone];
+    switch (field) {
+    case EStart: known.start = uint32_t(value); break;
+    case EEnd: known.end = uint32_t(value); break;
+    case EBearing: known.bearing = uint16_t(value); break;
+    case EWidth: known.width = uint16_t(value); break;
+    }
+    const uint32_t start = known.start;
+    const uint32_t end = known.end;
+    const uint16_t bearing = known.bearing;
+    const uint16_t width = known.width;
     m_client->SetGuardZoneSetup(uint8_t(zone), start, end, bearing, width);
     if (m_Overlays)
         SetGuardZoneOverlay(*m_Overlays, zone, c.enabled->isChecked(), start, end, bearing, width);
@@ -119,16 +152,16 @@ void tTabGuardZone::SendCancel(unsigned zone)
 }
 
 void tTabGuardZone::Guard1Enabled_clicked(bool checked) { if (m_client) m_client->SetGuardZoneEnable(0, checked); }
-void tTabGuardZone::Guard1RangeStart_valueChanged(int) { SendGuardZone(0); }
-void tTabGuardZone::Guard1RangeEnd_valueChanged(int) { SendGuardZone(0); }
-void tTabGuardZone::Guard1Bearing_valueChanged(int) { SendGuardZone(0); }
-void tTabGuardZone::Guard1Width_valueChanged(int) { SendGuardZone(0); }
+void tTabGuardZone::Guard1RangeStart_valueChanged(int v) { SendGuardZone(0, EStart, v); }
+void tTabGuardZone::Guard1RangeEnd_valueChanged(int v) { SendGuardZone(0, EEnd, v); }
+void tTabGuardZone::Guard1Bearing_valueChanged(int v) { SendGuardZone(0, EBearing, v); }
+void tTabGuardZone::Guard1Width_valueChanged(int v) { SendGuardZone(0, EWidth, v); }
 void tTabGuardZone::Guard1AlarmType_currentIndexChanged(int index) { SendAlarmType(0, index); }
 void tTabGuardZone::Guard2Enabled_clicked(bool checked) { if (m_client) m_client->SetGuardZoneEnable(1, checked); }
-void tTabGuardZone::Guard2RangeStart_valueChanged(int) { SendGuardZone(1); }
-void tTabGuardZone::Guard2RangeEnd_valueChanged(int) { SendGuardZone(1); }
-void tTabGuardZone::Guard2Bearing_valueChanged(int) { SendGuardZone(1); }
-void tTabGuardZone::Guard2Width_valueChanged(int) { SendGuardZone(1); }
+void tTabGuardZone::Guard2RangeStart_valueChanged(int v) { SendGuardZone(1, EStart, v); }
+void tTabGuardZone::Guard2RangeEnd_valueChanged(int v) { SendGuardZone(1, EEnd, v); }
+void tTabGuardZone::Guard2Bearing_valueChanged(int v) { SendGuardZone(1, EBearing, v); }
+void tTabGuardZone::Guard2Width_valueChanged(int v) { SendGuardZone(1, EWidth, v); }
 void tTabGuardZone::Guard2AlarmType_currentIndexChanged(int index) { SendAlarmType(1, index); }
 void tTabGuardZone::GuardSensitivity_valueChanged(int value) { if (m_client) m_client->SetGuardZoneSensitivity(uint8_t(value)); }
 void tTabGuardZone::Guard1Cancel_clicked(bool) { SendCancel(0); }

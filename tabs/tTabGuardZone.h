@@ -23,6 +23,7 @@ public:
     void OnConnected(Vesmar::RadarSDK::tImageClient* client);
 
     void UpdateSetup(const Vesmar::RadarSDK::tSetup& setup);
+    void UpdateFeature(Vesmar::RadarSDK::eFeature feature);
     void UpdateGuardZoneAlarm(unsigned zone, const Vesmar::RadarSDK::tGuardZoneAlarm& alarm);
 
     // "Active", "Inactive", "Canceled" or "Unknown <n>".
@@ -64,12 +65,26 @@ private:
         QLineEdit* editType;  // the alarm's
         QLineEdit* editState; // the alarm's
     };
+    // A zone as the radar has it: its last report, or what was sent since.
+    struct tZoneValues
+    {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        uint16_t bearing = 0;
+        uint16_t width = 0;
+    };
+    enum eZoneField { EStart, EEnd, EBearing, EWidth };
+
     tZoneControls Zone(unsigned zone) const;
-    void SendGuardZone(unsigned zone);
+    // Bounds the range spin boxes by the furthest range the radar accepts.
+    void ApplyRangeLimits();
+    // The zone with the one field the operator changed; the others as known.
+    void SendGuardZone(unsigned zone, eZoneField field, int value);
     void SendAlarmType(unsigned zone, int index);
     void SendCancel(unsigned zone);
 
     bool m_SetupRefresh = false;
     uint32_t m_LastAlarmType[2] = {0, 0};
+    tZoneValues m_Known[2];
     tZoneOverlayTable* m_Overlays;
 };

@@ -99,6 +99,8 @@ void tTabImage::UpdateSetup(const tSetup& setup)
     f->editFineTune->setText(QString::number(setup.fineTune));
     const QString useMode = UseModeName(setup.useMode);
     f->editUseMode->setText(useMode);
+    m_Known.gain = setup.gainLevel;
+    m_Known.seaClutter = setup.seaLevel;
 
     SetComboIndexSilently(f->comboGain, int(setup.gainMode));
     SetComboIndexSilently(f->comboSeaClutter, int(setup.seaMode));
@@ -146,6 +148,9 @@ void tTabImage::UpdateSetupExtended(const tSetupExtended& setup, int32_t level)
     }
 
     SetComboIndexSilently(f->comboSideLobe, int(setup.sideLobeMode));
+    m_Known.sideLobe = setup.sideLobeLevel;
+    m_Known.sea = setup.seaLevel;
+    m_Known.seaAutoOffset = setup.seaAutoOffset;
 
     if (!m_ExtendedRefresh)
         return;
@@ -253,14 +258,16 @@ void tTabImage::STCCurveType_currentIndexChanged(int index) { if (m_client && in
 
 void tTabImage::Gain_valueChanged(int level)
 {
-    if (m_client)
-        m_client->SetGain(uint32_t(m_form->comboGain->currentIndex()), uint8_t(level));
+    if (!m_client)
+        return;
+    m_Known.gain = level;
+    m_client->SetGain(uint32_t(m_form->comboGain->currentIndex()), uint8_t(level));
 }
 
 void tTabImage::Gain_currentIndexChanged(int mode)
 {
     if (m_client && mode >= 0)
-        m_client->SetGain(uint32_t(mode), uint8_t(m_form->sliderGain->value()));
+        m_client->SetGain(uint32_t(mode), uint8_t(m_Known.gain));
 }
 
 void tTabImage::AntiClutter_clicked(bool checked) { if (m_client) m_client->SetAntiClutterMode(checked); }
@@ -269,14 +276,16 @@ void tTabImage::FTC_valueChanged(int value) { if (m_client) m_client->SetFTC(uin
 
 void tTabImage::SeaClutter_valueChanged(int level)
 {
-    if (m_client)
-        m_client->SetSeaClutter(uint32_t(m_form->comboSeaClutter->currentIndex()), uint8_t(level));
+    if (!m_client)
+        return;
+    m_Known.seaClutter = level;
+    m_client->SetSeaClutter(uint32_t(m_form->comboSeaClutter->currentIndex()), uint8_t(level));
 }
 
 void tTabImage::SeaClutter_currentIndexChanged(int mode)
 {
     if (m_client && mode >= 0)
-        m_client->SetSeaClutter(uint32_t(mode), uint8_t(m_form->sliderSeaClutter->value()));
+        m_client->SetSeaClutter(uint32_t(mode), uint8_t(m_Known.seaClutter));
 }
 
 void tTabImage::SeaFlags_clicked(bool) {}
@@ -288,35 +297,39 @@ void tTabImage::SendSea(uint32_t mode, int level, int offset, uint8_t changed)
     // Combined: all three values; otherwise only the one the user changed,
     // as the check box's tooltip promises.
     const uint8_t validity = m_form->checkSeaFlags->isChecked() ? uint8_t(ESeaValidAll) : changed;
+    m_Known.sea = level;
+    m_Known.seaAutoOffset = offset;
     m_client->SetSeaClutter(mode, uint8_t(level), int8_t(offset), validity);
 }
 
 void tTabImage::SeaAuto_valueChanged(int offset)
 {
-    SendSea(uint32_t(m_form->comboSea->currentIndex()), m_form->sliderSea->value(), offset, ESeaValidAutoOffset);
+    SendSea(uint32_t(m_form->comboSea->currentIndex()), m_Known.sea, offset, ESeaValidAutoOffset);
 }
 
 void tTabImage::Sea_valueChanged(int level)
 {
-    SendSea(uint32_t(m_form->comboSea->currentIndex()), level, m_form->sliderSeaAuto->value(), ESeaValidLevel);
+    SendSea(uint32_t(m_form->comboSea->currentIndex()), level, m_Known.seaAutoOffset, ESeaValidLevel);
 }
 
 void tTabImage::Sea_currentIndexChanged(int mode)
 {
     if (mode >= 0)
-        SendSea(uint32_t(mode), m_form->sliderSea->value(), m_form->sliderSeaAuto->value(), ESeaValidMode);
+        SendSea(uint32_t(mode), m_Known.sea, m_Known.seaAutoOffset, ESeaValidMode);
 }
 
 void tTabImage::SideLobe_valueChanged(int level)
 {
-    if (m_client)
-        m_client->SetSideLobe(uint32_t(m_form->comboSideLobe->currentIndex()), uint8_t(level));
+    if (!m_client)
+        return;
+    m_Known.sideLobe = level;
+    m_client->SetSideLobe(uint32_t(m_form->comboSideLobe->currentIndex()), uint8_t(level));
 }
 
 void tTabImage::SideLobe_currentIndexChanged(int mode)
 {
     if (m_client && mode >= 0)
-        m_client->SetSideLobe(uint32_t(mode), uint8_t(m_form->sliderSideLobe->value()));
+        m_client->SetSideLobe(uint32_t(mode), uint8_t(m_Known.sideLobe));
 }
 
 void tTabImage::NoiseReject_valueChanged(int value) { if (m_client) m_client->SetNoiseReject(uint8_t(value)); }

@@ -71,6 +71,20 @@ private:
     void ApplyPulseControls(bool enabled);
     void SendSea(uint32_t mode, int level, int offset, uint8_t changed);
 
+    // The levels behind the mode-and-level pairs as the radar has them: its
+    // last report, or what was sent since. A mode change or a partner value
+    // of the four-argument sea request sends these, never a control that
+    // reports have not moved since the connection.
+    struct tKnownLevels
+    {
+        int gain = 0;
+        int seaClutter = 0;
+        int sea = 0;
+        int seaAutoOffset = 0;
+        int sideLobe = 0;
+    };
+    tKnownLevels m_Known;
+
     bool m_PulseControls = false;
     bool m_SetupRefresh = false;
     bool m_ExtendedRefresh = false;

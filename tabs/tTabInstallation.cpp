@@ -127,15 +127,16 @@ void tTabInstallation::UpdateFeature(eFeature feature)
         break;
     }
     case EFeatureZeroRange: {
-        // Only the spin box takes the radar's range; its slider keeps the form's.
-        const QSignalBlocker blocker(f->spinZeroRange);
-        f->spinZeroRange->setRange(0, int(record.value32));
+        // Millimetres up to the radar's limit; the slider spans the same
+        // range, so the pair always shows one value.
+        SetSpinRange(f->spinZeroRange, 0, int(record.value32));
         f->spinZeroRange->setEnabled(enabled);
         break;
     }
     case EFeatureHSCraftRPM: {
+        // Tenths of an rpm, as the request and the Features page read them.
         const QSignalBlocker blocker(f->spinHSCraftRPM);
-        f->spinHSCraftRPM->setRange(record.range16.min, record.range16.max);
+        f->spinHSCraftRPM->setRange(record.range16.min / 10.0, record.range16.max / 10.0);
         f->spinHSCraftRPM->setEnabled(enabled);
         break;
     }

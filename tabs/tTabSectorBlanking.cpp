@@ -87,6 +87,7 @@ void tTabSectorBlanking::UpdateBlankingConfiguration(const QVector<tBlankingSect
         const tSectorControls& c = m_Sectors[k];
         const double start = sector.start_ddeg / 10.0;
         const double end = sector.end_ddeg / 10.0;
+        m_Known[size_t(k)] = {start, end};
         // setChecked emits toggled, not clicked: no request follows.
         c.enabled->setChecked(sector.enabled != 0);
         c.editStart->setText(QString::number(start, 'f', 1));
@@ -106,6 +107,7 @@ void tTabSectorBlanking::SendSector(int k, bool enabled, double start, double en
 {
     if (!m_client)
         return;
+    m_Known[size_t(k)] = {start, end};
     m_client->SetSectorBlankingSetup(uint32_t(k), enabled, AngleTenths(start), AngleTenths(end));
     if (m_Overlays)
         SetBlankingSectorOverlay(*m_Overlays, unsigned(k), enabled, AngleDegrees(start), AngleDegrees(end));
@@ -114,19 +116,18 @@ void tTabSectorBlanking::SendSector(int k, bool enabled, double start, double en
 void tTabSectorBlanking::StartChanged(int k, double start)
 {
     const tSectorControls& c = m_Sectors[k];
-    SendSector(k, c.enabled->checkState() == Qt::Checked, start, c.end->value());
+    SendSector(k, c.enabled->checkState() == Qt::Checked, start, m_Known[size_t(k)].end);
 }
 
 void tTabSectorBlanking::EndChanged(int k, double end)
 {
     const tSectorControls& c = m_Sectors[k];
-    SendSector(k, c.enabled->checkState() == Qt::Checked, c.start->value(), end);
+    SendSector(k, c.enabled->checkState() == Qt::Checked, m_Known[size_t(k)].start, end);
 }
 
 void tTabSectorBlanking::EnabledClicked(int k, bool enabled)
 {
-    const tSectorControls& c = m_Sectors[k];
-    SendSector(k, enabled, c.start->value(), c.end->value());
+    SendSector(k, enabled, m_Known[size_t(k)].start, m_Known[size_t(k)].end);
 }
 
 void tTabSectorBlanking::Sector0Start_valueChanged(double v) { StartChanged(0, v); }

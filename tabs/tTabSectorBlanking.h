@@ -74,6 +74,15 @@ private:
     void ApplySectorFeature();
 
     std::array<tSectorControls, kSectorCount> m_Sectors;
+    // Each sector's angles as the radar has them (its last report, or what
+    // was sent since), in degrees: an edit of one angle sends the other as
+    // the radar has it, not as a spin box was left after the connection.
+    struct tKnownAngles
+    {
+        double start = 0.0;
+        double end = 0.0;
+    };
+    std::array<tKnownAngles, kSectorCount> m_Known{};
     bool m_BlankingRefresh = false;
     tZoneOverlayTable* m_Overlays;
 };

@@ -123,8 +123,10 @@ void tTabUpgrader::Upgrade_clicked(bool)
                              QMessageBox::Ok);
         return;
     }
+    // The library opens the file by the bytes it is given: the platform's
+    // own file-name encoding, so a folder named with an accent is found.
     const eClientError result =
-        m_Manager->StartUpgrade(serial.toLatin1().constData(), path.toLatin1().constData());
+        m_Manager->StartUpgrade(serial.toLatin1().constData(), QFile::encodeName(path).constData());
     if (result != EOK) {
         QMessageBox::warning(m_page, Translated("Upgrade Error"),
                              Translated("unable to start upgrade of radar '%1' - error %2")
@@ -164,7 +166,8 @@ void tTabUpgrader::OnUpdateStage(eUpgradeStage stage, QString message)
     if (stage == EUpgradeIdle)
         return;
     ui->labelStage->setText(StageName(stage));
-    if (stage == EUpgradeFinished) {
+    // Over either way: the clock shows how long it took and stops.
+    if (stage == EUpgradeFinished || stage == EUpgradeError) {
         m_DurationTimer->stop();
         ShowDuration();
     }

@@ -1,7 +1,9 @@
 #include "tracking/tTabTargets.h"
 
 #include "fieldwidgets/ConnectByName.h"
+#include "fieldwidgets/SilentSetters.h"
 #include "tracking/tQTargetModel.h"
+#include "tracking/tTabTracking.h"
 #include "ui_GUIDemo.h"
 
 #include <QRVClient/tTargetTrackingClient.h>
@@ -24,9 +26,19 @@ tTabTargets::tTabTargets(Ui::GUIDemo* form, QObject* parent)
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->horizontalHeader()->setSectionsMovable(true);
     view->verticalHeader()->hide();
+    // No header is cut short: a column is at least as wide as its title.
     for (int column = 0; column < tQTargetModel::kColumns; ++column)
-        view->setColumnWidth(column, tQTargetModel::ColumnWidth(column));
+        view->setColumnWidth(column,
+                             qMax(tQTargetModel::ColumnWidth(column), view->horizontalHeader()->sectionSizeHint(column)));
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &tTabTargets::Table_selectionChanged);
+    // Rows that go without a selection change (the model cleared or reset)
+    // take their selection with them: the button must follow.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &tTabTargets::Table_selectionChanged);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &tTabTargets::Table_selectionChanged);
+
+    // One value, one range: the Tracking page edits the same limits.
+    SetSpinRange(form->spinDangerZoneDist, 0, tTabTracking::kDangerDistanceMax_m);
+    SetSpinRange(form->spinDangerZoneTime, 0, tTabTracking::kDangerTimeMax_s);
 }
 
 tTabTargets::~tTabTargets()
@@ -60,8 +72,9 @@ void tTabTargets::UpdateAlarmSetup(uint32_t distance_m, uint32_t time_s)
     m_form->editDangerZoneTime->setText(QString::number(time_s));
     if (m_alarmRefreshPending) {
         m_alarmRefreshPending = false;
-        m_form->spinDangerZoneDist->setValue(int(distance_m));
-        m_form->spinDangerZoneTime->setValue(int(time_s));
+        // Silently: a report moving a control sends nothing back.
+        SetSpinValue(m_form->spinDangerZoneDist, int(distance_m));
+        SetSpinValue(m_form->spinDangerZoneTime, int(time_s));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -38,6 +39,12 @@ uint32_t Tenths(double value)
 QString Decimal(uint32_t value)
 {
     return QString::number(value);
+}
+
+// The slider "slider<Base>_<n>" beside the spin box "spin<Base>_<n>".
+QSlider* Partner(const QWidget* spin)
+{
+    return spin->parentWidget()->findChild<QSlider*>(QStringLiteral("slider") + spin->objectName().mid(4));
 }
 
 } // namespace
@@ -68,6 +75,15 @@ tTabTracking::tTabTracking(QObject* parent, QWidget* page) : QObject(parent), m_
     BuildPage();
     m_zones.Bind(m_page, this);
     ConnectByName(true, this, m_page);
+    // The row pairs are not named for ConnectByName: tie them here, so a
+    // dragged slider reaches the radar through its spin box.
+    for (int i = 0; i < m_zones.RowCount(); ++i) {
+        const tZoneGroup& row = m_zones.Record(i);
+        for (QSpinBox* spin : {row.spinTZRangeStart.Typed(), row.spinTZRangeEnd.Typed()})
+            PairWithSlider(spin, Partner(spin));
+        for (QDoubleSpinBox* spin : {row.spinTZBearing.Typed(), row.spinTZWidth.Typed()})
+            PairWithSlider(spin, Partner(spin));
+    }
 }
 
 tTabTracking::~tTabTracking()
@@ -106,14 +122,14 @@ void tTabTracking::BuildPage()
 
     QGroupBox* danger = Group(p, QStringLiteral("groupTrackingDangerous"), QStringLiteral("Dangerous"));
     auto* dangerGrid = new QGridLayout(danger);
-    m_dzDistance = Spin(danger, QStringLiteral("spinDZDistance"), 0, 100000, QStringLiteral(" m"));
+    m_dzDistance = Spin(danger, QStringLiteral("spinDZDistance"), 0, kDangerDistanceMax_m, QStringLiteral(" m"));
     m_dzDistanceEdit = ReadOnly(danger, QStringLiteral("editDZDistance"));
     AddRow(dangerGrid, 0, Label(danger, QStringLiteral("labelDZDistance"), QStringLiteral("Distance")), m_dzDistance,
-           Slider(danger, QStringLiteral("sliderDZDistance"), 0, 10000), m_dzDistanceEdit);
-    m_dzTime = Spin(danger, QStringLiteral("spinDZTime"), 0, 3600, QStringLiteral(" secs"));
+           Slider(danger, QStringLiteral("sliderDZDistance"), 0, kDangerDistanceMax_m), m_dzDistanceEdit);
+    m_dzTime = Spin(danger, QStringLiteral("spinDZTime"), 0, kDangerTimeMax_s, QStringLiteral(" secs"));
     m_dzTimeEdit = ReadOnly(danger, QStringLiteral("editDZTime"));
     AddRow(dangerGrid, 1, Label(danger, QStringLiteral("labelDZTime"), QStringLiteral("Time")), m_dzTime,
-           Slider(danger, QStringLiteral("sliderDZTime"), 0, 3600), m_dzTimeEdit);
+           Slider(danger, QStringLiteral("sliderDZTime"), 0, kDangerTimeMax_s), m_dzTimeEdit);
     dangerGrid->addWidget(Push(danger, QStringLiteral("pushDZSend"), QStringLiteral("Send"),
                                QStringLiteral("Send alarm-setup to radar. Automatic if 'auto Send' is enabled")),
                           2, 1);
@@ -222,6 +238,7 @@ void tTabTracking::SetAllRefreshPending()
     m_refreshAlarmSetup = true;
     m_refreshZones = true;
     m_refreshZonesEnabled = true;
+    m_refreshFilteredTargets = true;
     m_refreshInstall = true;
 }
 
@@ -444,6 +461,12 @@ void tTabTracking::UpdateTrackingZonesEnabled(unsigned enabled)
 void tTabTracking::UpdateFilteredTargetsEnabled(unsigned enabled)
 {
     m_filteredTargetsEdit->setText(Decimal(enabled ? 1 : 0));
+    // Like the zones switch: moved by the first report after a connection or
+    // Update, so it never reads off while the radar's output is on.
+    if (!m_refreshFilteredTargets)
+        return;
+    m_refreshFilteredTargets = false;
+    SetCheckedSilently(m_filteredTargets, enabled != 0);
 }
 
 void tTabTracking::UpdateInstall(const tTTStateInstall& install)
@@ -475,7 +498,8 @@ void tTabTracking::UpdateFeature(const tFeatureManager* manager, eFeature code)
     {
         // A report never sends: a value clamped by the new range stays local.
         const QSignalBlocker blocker(spin);
-        spin->setRange(0.0, double(feature.value32));
+        // The limits come in decimetres, as the requests take them.
+        spin->setRange(0.0, feature.value32 / 10.0);
     }
     spin->setEnabled(feature.state == EFeatureActive);
 }

@@ -53,6 +53,11 @@ public:
         tFieldWidget<QDoubleSpinBox> spinTZWidth;
     };
 
+    // The dangerous-target limits the tracker accepts; the Targets page
+    // edits the same two values within the same bounds.
+    static constexpr int kDangerDistanceMax_m = 100000;
+    static constexpr int kDangerTimeMax_s = 3600;
+
     tTabTracking(QObject* parent, QWidget* page);
     ~tTabTracking() override;
 
@@ -114,6 +119,7 @@ private:
     bool m_refreshAlarmSetup = true;
     bool m_refreshZones = true;
     bool m_refreshZonesEnabled = true;
+    bool m_refreshFilteredTargets = true;
     bool m_refreshInstall = true;
 
     // The page's controls outside the zone rows.

@@ -1,6 +1,7 @@
 #include "fieldwidgets/ConnectByName.h"
 #include "fieldwidgets/ConnectOrDisconnect.h"
 #include "fieldwidgets/tQDoubleIntConnector.h"
+#include "fieldwidgets/tQIntConnector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,14 +164,28 @@ void tst_ConnectByName::spinBoxAndSliderFollowEachOther()
     spin->setValue(60);
     QCOMPARE(slider->value(), 60);
 
-    // Keyboard and page steps on the slider do not reach the spin box.
+    // Keyboard and page steps on the slider reach the spin box, and through
+    // it the panel: the pair never shows two values.
+    panel.calls.clear();
     slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(slider->value(), 70);
-    QCOMPARE(spin->value(), 60);
+    QCOMPARE(spin->value(), 70);
+    QTest::keyClick(slider, Qt::Key_Up);
+    QCOMPARE(spin->value(), 71);
+    QCOMPARE(panel.calls, (QStringList{"Gain_valueChanged 70", "Gain_valueChanged 71"}));
+
+    // A slider narrower than its spin box neither clamps the spin box's value
+    // nor sends its own clamped one.
+    slider->setRange(0, 80);
+    panel.calls.clear();
+    spin->setValue(95);
+    QCOMPARE(spin->value(), 95);
+    QCOMPARE(panel.calls, QStringList{"Gain_valueChanged 95"});
 
     ConnectByName(false, &panel, page.get());
+    QVERIFY(slider->findChildren<tQIntConnector*>().isEmpty());
     DragSlider(slider, 10);
-    QCOMPARE(spin->value(), 60);
+    QCOMPARE(spin->value(), 95);
     spin->setValue(40);
     QCOMPARE(slider->value(), 10);
 }
@@ -204,10 +219,15 @@ void tst_ConnectByName::doubleSpinBoxAndSliderThroughConnector()
     QCOMPARE(sliderValue.count(), 0);
     QCOMPARE(sliderMoved.count(), 0);
 
+    // A page step on the slider moves the spin box too.
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(slider->value(), 35);
+    QCOMPARE(spin->value(), 7.0);
+
     ConnectByName(false, &panel, page.get());
     QVERIFY(slider->findChildren<tQDoubleIntConnector*>().isEmpty());
     DragSlider(slider, 80);
-    QCOMPARE(spin->value(), 5.0);
+    QCOMPARE(spin->value(), 7.0);
     spin->setValue(20.0);
     QCOMPARE(slider->value(), 80);
 }

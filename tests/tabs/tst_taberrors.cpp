@@ -26,6 +26,8 @@ private slots:
     void initTestCase();
     void modelRowsAndColumns();
     void raisedErrorsAreListedAndCleared();
+    void parametersAreSentAsAccepted_data();
+    void parametersAreSentAsAccepted();
     void invalidParameterDisablesOnlyRaise();
     void cleanupTestCase();
 
@@ -153,10 +155,37 @@ void tst_TabErrors::raisedErrorsAreListedAndCleared()
     QTRY_COMPARE_WITH_TIMEOUT(codesShown(), QStringList(), 5000);
 }
 
+void tst_TabErrors::parametersAreSentAsAccepted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("sent");
+    QTest::newRow("decimal") << "10" << 10u;
+    QTest::newRow("hexadecimal") << "0x10" << 16u;
+    QTest::newRow("upper-case hexadecimal") << "0XfF" << 255u;
+    QTest::newRow("octal") << "010" << 8u;
+    QTest::newRow("zero") << "0" << 0u;
+    QTest::newRow("largest") << "0xFFFFFFFF" << 4294967295u;
+}
+
+void tst_TabErrors::parametersAreSentAsAccepted()
+{
+    QFETCH(QString, text);
+    QFETCH(uint, sent);
+    find<QLineEdit>("editParam1")->setText(text);
+    find<QLineEdit>("editParam2")->setText(QStringLiteral("3"));
+    QVERIFY(find<QPushButton>("pushRaise")->isEnabled());
+    m_reports.Clear();
+    chooseError(EErrFanFailure);
+    find<QPushButton>("pushRaise")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_reports.RadarErrors().size(), std::size_t(1), 30000);
+    QCOMPARE(m_reports.RadarErrors()[0].param1, sent);
+    QCOMPARE(m_reports.RadarErrors()[0].param2, 3u);
+}
+
 void tst_TabErrors::invalidParameterDisablesOnlyRaise()
 {
     find<QLineEdit>("editParam1")->setText("abc");
-    find<QLineEdit>("editParam2")->setText("0x10"); // accepted, but sent as decimal: 0
+    find<QLineEdit>("editParam2")->setText("0x10"); // read as C reads it: 16
     QVERIFY(!find<QPushButton>("pushRaise")->isEnabled());
     for (const char* name : {"pushSet", "pushRaiseNSet", "pushClear", "pushRecreate"})
         QVERIFY2(find<QPushButton>(name)->isEnabled(), name);
@@ -167,7 +196,7 @@ void tst_TabErrors::invalidParameterDisablesOnlyRaise()
     QTRY_COMPARE_WITH_TIMEOUT(m_reports.RadarErrors().size(), std::size_t(1), 5000);
     QCOMPARE(m_reports.RadarErrors()[0].errorType, uint32_t(EErrWaterIngress));
     QCOMPARE(m_reports.RadarErrors()[0].param1, 0u);
-    QCOMPARE(m_reports.RadarErrors()[0].param2, 0u);
+    QCOMPARE(m_reports.RadarErrors()[0].param2, 16u);
     QTRY_COMPARE_WITH_TIMEOUT(codesShown(), QStringList{"0x0001001B"}, 5000);
 
     find<QLineEdit>("editParam1")->setText("017");

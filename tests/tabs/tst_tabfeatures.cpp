@@ -7,7 +7,9 @@
 #include "TabTestSupport.h"
 #include "TestDataRoot.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -64,6 +66,8 @@ private slots:
     void rowFormats();
     void featuresWithoutRowAreIgnored();
     void simulatedRadarFillsTheRows();
+    void pagesReadAFeatureInOneUnit_data();
+    void pagesReadAFeatureInOneUnit();
 };
 
 void tst_TabFeatures::rowFormats_data()
@@ -81,7 +85,8 @@ void tst_TabFeatures::rowFormats_data()
     QTest::newRow("levels fixed names") << 18u << Levels(3, 2) << Qt::Checked << "[3] Off|Both|Approaching";
     QTest::newRow("levels fixed names, fewer levels") << 6u << Levels(3, 1) << Qt::Checked << "[2] Calm|Moderate";
     // Masked levels (tri-state).
-    QTest::newRow("masked gap") << 20u << Levels(3, 2, 5) << Qt::Checked << "[3] Off||High";
+    // The high-speed craft modes by the Installation page's names.
+    QTest::newRow("masked gap") << 20u << Levels(3, 2, 5) << Qt::Checked << "[3] Off||Min RPM";
     QTest::newRow("masked beyond levels") << 20u << Levels(3, 2, 8) << Qt::Checked << "[3] 0x000008";
     QTest::newRow("masked empty") << 21u << Levels(2, 1, 0) << Qt::Unchecked << "[2] ";
     QTest::newRow("masked restricted") << 17u << Levels(1, 2, 3) << Qt::PartiallyChecked << "[3] Off|TxRxLoss";
@@ -170,6 +175,11 @@ void tst_TabFeatures::simulatedRadarFillsTheRows()
     QCOMPARE(edit("editFeaturesTuneCoarse"), QStringLiteral("NOT supported")); // solid state: no tuning
     QCOMPARE(box("chckFeaturesDopplerMode"), Qt::Checked);
     QCOMPARE(box("chckFeaturesTuneCoarse"), Qt::Unchecked);
+    // The high-speed craft modes by the names the Installation page gives them.
+    QStringList modes;
+    for (int i = 0; i < form->comboHSCraftMode->count(); ++i)
+        modes << form->comboHSCraftMode->itemText(i);
+    QCOMPARE(edit("editFeaturesHSCraftMode"), QStringLiteral("[3] ") + modes.join(QLatin1Char('|')));
     saveShot(&window, form->tabs, page, "features.png");
     form->pushMultiRadarConnect->click();
     QVERIFY(!page->isEnabled());
@@ -185,6 +195,52 @@ void tst_TabFeatures::simulatedRadarFillsTheRows()
     QCOMPARE(box("chckFeaturesGuardZones"), Qt::PartiallyChecked);
     QCOMPARE(edit("editFeaturesBlankSectors"), QStringLiteral("2 sectors"));
     form->pushMultiRadarConnect->click();
+}
+
+void tst_TabFeatures::pagesReadAFeatureInOneUnit_data()
+{
+    QTest::addColumn<QString>("row");      // the Features page's field
+    QTest::addColumn<QString>("text");     // what it shows for the magnetron radar
+    QTest::addColumn<QString>("control");  // the control another page bounds by the feature
+    QTest::addColumn<double>("maximum");   // its maximum, in the control's own unit
+    QTest::addColumn<QString>("suffix");
+    // Tenths of an rpm.
+    QTest::newRow("high-speed craft rpm") << "editFeaturesHSCraftRPM" << "24.0 - 60.0 rpm" << "spinHSCraftRPM" << 60.0
+                                          << "";
+    // Decimetres.
+    QTest::newRow("tracker minimum input range") << "editFeaturesTTMinInputRange" << "limit 1852.0 m"
+                                                 << "spinInstallMinRange" << 1852.0 << " m";
+    QTest::newRow("tracker maximum input range") << "editFeaturesTTMaxInputRange" << "limit 88896.0 m"
+                                                 << "spinInstallMaxRange" << 88896.0 << " m";
+    // Millimetres.
+    QTest::newRow("zero range") << "editFeaturesZeroRange" << "limit 200.000 m" << "spinZeroRange" << 200000.0 << " mm";
+}
+
+void tst_TabFeatures::pagesReadAFeatureInOneUnit()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, text);
+    QFETCH(QString, control);
+    QFETCH(double, maximum);
+    QFETCH(QString, suffix);
+    TestDataRoot root;
+    useTwoRadars(root);
+    GUIDemo window;
+    QCOMPARE(connectEntry(window, 2, 1), QStringLiteral("<none>"));
+    auto* edit = window.Form()->tabFeatures->findChild<QLineEdit*>(row);
+    auto* spin = window.findChild<QAbstractSpinBox*>(control);
+    QVERIFY(edit && spin);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), text, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(spin->property("maximum").toDouble(), maximum, 30000);
+    if (!suffix.isEmpty())
+        QCOMPARE(spin->property("suffix").toString(), suffix);
+    if (control == QLatin1String("spinHSCraftRPM")) {
+        // The radar's own limit lies within what it offers, and the control
+        // shows it as reported.
+        QTRY_COMPARE_WITH_TIMEOUT(window.Form()->editHSCraftRPM->text(), QStringLiteral("24.0"), 30000);
+        QCOMPARE(window.Form()->spinHSCraftRPM->value(), 24.0);
+    }
+    window.Form()->pushMultiRadarConnect->click();
 }
 
 QTEST_MAIN(tst_TabFeatures)

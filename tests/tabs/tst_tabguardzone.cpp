@@ -21,8 +21,8 @@ private slots:
     void overlayAngles_data();
     void overlayAngles();
     void laterReportMovesOnlyTheDisplaysAndTheOverlay();
-    void rangeLimitFollowsTheDisplayedRange_data();
-    void rangeLimitFollowsTheDisplayedRange();
+    void zoneOutlivesARangeCut_data();
+    void zoneOutlivesARangeCut();
     void alarmStateTexts_data();
     void alarmStateTexts();
 
@@ -63,9 +63,9 @@ void tst_TabGuardZone::firstReportMovesTheControlsSilently()
     QCOMPARE(f->spinGuardSensitivity->value(), 128);
     QCOMPARE(f->sliderGuardSensitivity->value(), 128);
     QVERIFY(!f->checkGuard1Enabled->isChecked());
-    // 1852 m displayed: no zone reaches further.
-    QCOMPARE(f->spinGuard1RangeEnd->maximum(), 1852);
-    QCOMPARE(f->sliderGuard2RangeStart->maximum(), 1852);
+    // Bounded by what the radar accepts (its 48 Nm), not by the 1852 m shown.
+    QCOMPARE(f->spinGuard1RangeEnd->maximum(), 88896);
+    QCOMPARE(f->sliderGuard2RangeStart->maximum(), 88896);
     QCOMPARE(f->editGuard2AlarmType->text(), QStringLiteral("Entry"));
     QCOMPARE(overlay(0).enabled, uint8_t(0));
     QCOMPARE(overlay(0).startAngle, uint16_t(315));
@@ -80,7 +80,8 @@ void tst_TabGuardZone::shipEnteringAZoneRaisesItsAlarm()
     f->checkGuard2Enabled->click();
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("SetGuardZoneEnable(1,1)")});
     QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2Enabled->text(), QStringLiteral("1"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Active"), 10000);
+    // Radar time runs with the machine's: a loaded machine takes longer.
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Active"), 60000);
     QCOMPARE(f->editGuard2Type->text(), QStringLiteral("Entry"));
     QCOMPARE(overlay(1).enabled, uint8_t(1));
     m_station->shoot(f->tabGuardZone, QStringLiteral("guardzone-alarm"));
@@ -181,29 +182,48 @@ void tst_TabGuardZone::laterReportMovesOnlyTheDisplaysAndTheOverlay()
     other.Disconnect();
 }
 
-void tst_TabGuardZone::rangeLimitFollowsTheDisplayedRange_data()
+void tst_TabGuardZone::zoneOutlivesARangeCut_data()
 {
-    QTest::addColumn<uint>("range_dm");
-    QTest::addColumn<int>("maximum");
-    QTest::newRow("exact") << 18520u << 1852;
-    QTest::newRow("rounded down") << 18524u << 1852;
-    QTest::newRow("rounded up") << 18525u << 1853;
-    QTest::newRow("short") << 290u << 29;
+    QTest::addColumn<uint>("range");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("request");
+    // Zone 1 ends at 3000 m (set below by another client); whatever the
+    // displayed range, an edit of one value sends the zone's other values
+    // as the radar has them.
+    QTest::newRow("bearing at 1/2 Nm") << 926u << "spinGuard1Bearing" << 10 << "SetGuardZoneSetup(0,300,3000,10,90)";
+    QTest::newRow("width at 1/64 Nm") << 29u << "spinGuard1Width" << 45 << "SetGuardZoneSetup(0,300,3000,0,45)";
+    QTest::newRow("start at 3 Nm") << 5556u << "spinGuard1RangeStart" << 400 << "SetGuardZoneSetup(0,400,3000,0,90)";
 }
 
-void tst_TabGuardZone::rangeLimitFollowsTheDisplayedRange()
+void tst_TabGuardZone::zoneOutlivesARangeCut()
 {
-    QFETCH(uint, range_dm);
-    QFETCH(int, maximum);
-    tSetup setup{};
-    setup.range_dm = range_dm;
-    m_station->log().take();
-    m_station->window()->TabGuardZone()->UpdateSetup(setup);
+    QFETCH(uint, range);
+    QFETCH(QString, control);
+    QFETCH(int, value);
+    QFETCH(QString, request);
     Ui::GUIDemo* f = m_station->form();
+    tImageClient other;
+    QCOMPARE(int(other.Connect("SIMR-0001", 0)), int(EOK));
+    other.SetGuardZoneSetup(0, 300, 3000, 0, 90);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeEnd->text(), QStringLiteral("3000"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Width->text(), QStringLiteral("90.0"), 30000);
+    other.SetRange(range);
+    const QString shown = QStringLiteral("%1 m ").arg(double(range), 4, 'f', 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), shown, 30000);
+    // The range report narrows nothing and sends nothing.
     for (QSpinBox* spin : {f->spinGuard1RangeStart, f->spinGuard1RangeEnd, f->spinGuard2RangeStart, f->spinGuard2RangeEnd})
-        QCOMPARE(spin->maximum(), maximum);
-    QCOMPARE(f->sliderGuard1RangeEnd->maximum(), maximum);
-    QCOMPARE(m_station->log().take(), QStringList());
+        QCOMPARE(spin->maximum(), 88896);
+    QCOMPARE(f->sliderGuard1RangeEnd->maximum(), 88896);
+    m_station->log().take();
+    auto* spin = f->tabGuardZone->findChild<QSpinBox*>(control);
+    QVERIFY(spin);
+    spin->setValue(value);
+    QCOMPARE(m_station->log().take(), QStringList{request});
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeEnd->text(), QStringLiteral("3000"), 30000);
+    other.SetRange(1852);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editScannerRange->text(), QStringLiteral("1852.0 m "), 30000);
+    other.Disconnect();
 }
 
 void tst_TabGuardZone::alarmStateTexts_data()

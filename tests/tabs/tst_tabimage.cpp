@@ -24,6 +24,10 @@ private slots:
     void controlChangeSendsOneRequest();
     void laterReportMovesOnlyTheDisplays();
     void reconnectionMovesTheControlsAgain();
+    void sliderStepsReachTheRadar_data();
+    void sliderStepsReachTheRadar();
+    void modeChangeSendsTheLevelTheRadarHas_data();
+    void modeChangeSendsTheLevelTheRadarHas();
     void useModeNames_data();
     void useModeNames();
     void pulseControlsByScannerType_data();
@@ -170,6 +174,77 @@ void tst_TabImage::reconnectionMovesTheControlsAgain()
     QTRY_COMPARE_WITH_TIMEOUT(f->spinGain->value(), 33, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->spinSideLobe->value(), 12, 5000);
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("QueryAll()")});
+}
+
+void tst_TabImage::sliderStepsReachTheRadar_data()
+{
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("request"); // %1: the level the step reached
+    // After the reconnection: gain auto at 33, side lobe manual at 12, sea
+    // manual at 90 with an auto offset of -20, sent alone.
+    QTest::newRow("gain page up") << "sliderGain" << int(Qt::Key_PageUp) << 1 << "SetGain(1,%1)";
+    QTest::newRow("side lobe arrow") << "sliderSideLobe" << int(Qt::Key_Up) << 1 << "SetSideLobe(0,%1)";
+    QTest::newRow("sea page down") << "sliderSea" << int(Qt::Key_PageDown) << 1 << "SetSeaClutter(0,%1,-20,2)";
+}
+
+void tst_TabImage::sliderStepsReachTheRadar()
+{
+    QFETCH(QString, slider);
+    QFETCH(int, key);
+    QFETCH(QString, request);
+    auto* bar = m_station->form()->tabImage->findChild<QSlider*>(slider);
+    auto* spin = m_station->form()->tabImage->findChild<QSpinBox*>(QStringLiteral("spin") + slider.mid(6));
+    QVERIFY(bar && spin);
+    m_station->log().take();
+    const int before = bar->value();
+    QTest::keyClick(bar, Qt::Key(key));
+    QVERIFY(bar->value() != before);
+    // The pair shows one value, and the radar gets it.
+    QCOMPARE(spin->value(), bar->value());
+    QCOMPARE(m_station->log().take(), QStringList{request.arg(bar->value())});
+}
+
+void tst_TabImage::modeChangeSendsTheLevelTheRadarHas_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("gain") << "comboGain" << "editGain" << 51 << "SetGain(0,51)";
+    QTest::newRow("legacy sea") << "comboSeaClutter" << "editSeaClutter" << 77 << "SetSeaClutter(0,77)";
+    QTest::newRow("sea") << "comboSea" << "editSea" << 66 << "SetSeaClutter(0,66,-5,1)";
+    QTest::newRow("side lobe") << "comboSideLobe" << "editSideLobe" << 21 << "SetSideLobe(0,21)";
+}
+
+void tst_TabImage::modeChangeSendsTheLevelTheRadarHas()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, display);
+    QFETCH(int, level);
+    QFETCH(QString, request);
+    // Someone else (the command port, another station) sets the level with
+    // the mode on auto; the operator then switches to manual.
+    tImageClient other;
+    QCOMPARE(int(other.Connect("SIMR-0001", 0)), int(EOK));
+    if (combo == QLatin1String("comboGain"))
+        other.SetGain(EGainAuto, uint8_t(level));
+    else if (combo == QLatin1String("comboSeaClutter"))
+        other.SetSeaClutter(EGainAuto, uint8_t(level));
+    else if (combo == QLatin1String("comboSea"))
+        other.SetSeaClutter(EGainAuto, uint8_t(level), -5, ESeaValidAll);
+    else
+        other.SetSideLobe(EGainAuto, uint8_t(level));
+    auto* edit = m_station->form()->tabImage->findChild<QLineEdit*>(display);
+    auto* box = m_station->form()->tabImage->findChild<QComboBox*>(combo);
+    QVERIFY(edit && box);
+    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QString::number(level), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(box->currentIndex(), 1, 30000);
+    m_station->log().take();
+    box->setCurrentIndex(0);
+    QCOMPARE(m_station->log().take(), QStringList{request});
+    other.Disconnect();
 }
 
 void tst_TabImage::useModeNames_data()

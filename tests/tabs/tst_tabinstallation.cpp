@@ -35,7 +35,7 @@ void tst_TabInstallation::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(f->editAntennaHeight->text(), QStringLiteral("8.000"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->comboAntennaType->count(), 3, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(f->spinHSCraftRPM->maximum(), 60.0, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editHSCraftRPM->text(), QStringLiteral("0.0"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editHSCraftRPM->text(), QStringLiteral("24.0"), 5000);
     m_station->shoot(f->tabInstallation, QStringLiteral("installation"));
 }
 
@@ -55,16 +55,19 @@ void tst_TabInstallation::firstReportsMoveTheControlsSilently()
     QCOMPARE(f->editZeroBearing->text(), QStringLiteral("0.0"));
     QCOMPARE(f->editZeroRange->text(), QStringLiteral("0"));
     QCOMPARE(f->editHSCraftMode->text(), QStringLiteral("0"));
-    QCOMPARE(f->editHSCraftRPM->text(), QStringLiteral("0.0"));
+    // The radar's rpm limit lies within the range it offers (feature 35).
+    QCOMPARE(f->editHSCraftRPM->text(), QStringLiteral("24.0"));
+    QCOMPARE(f->spinHSCraftRPM->value(), 24.0);
     // The antenna types of the radar, the reported one current.
     QCOMPARE(f->comboAntennaType->itemText(0), QStringLiteral("3"));
     QCOMPARE(f->comboAntennaType->itemText(2), QStringLiteral("6"));
     QCOMPARE(f->comboAntennaType->currentIndex(), 0);
     QCOMPARE(f->editAntennaType->text(), QStringLiteral("3"));
     QVERIFY(f->comboAntennaType->isEnabled());
-    // Ranges from the features: zero range 0..1023 on the spin box only,
-    // high-speed-craft rpm as the radar gives it.
-    QCOMPARE(f->spinZeroRange->maximum(), 1023);
+    // Ranges from the features: zero range up to 200 m in millimetres, on
+    // the slider too; high-speed-craft rpm in tenths, as the radar gives it.
+    QCOMPARE(f->spinZeroRange->maximum(), 200000);
+    QCOMPARE(f->sliderZeroRange->maximum(), 200000);
     QVERIFY(f->spinZeroRange->isEnabled());
     QCOMPARE(f->spinHSCraftRPM->minimum(), 24.0);
     QCOMPARE(f->spinHSCraftRPM->maximum(), 60.0);

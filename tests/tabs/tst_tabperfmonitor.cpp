@@ -18,8 +18,30 @@ class tst_TabPerfMonitor : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void followsTheRadar();
+    void typedValueIsSentOnce_data();
+    void typedValueIsSentOnce();
+
+private:
+    // The radar's request log is one file for the whole process, named
+    // before the first request.
+    TestDataRoot* m_logRoot = nullptr;
+    RequestLog* m_log = nullptr;
 };
+
+void tst_TabPerfMonitor::initTestCase()
+{
+    m_logRoot = new TestDataRoot;
+    m_log = new RequestLog(m_logRoot->path() + QStringLiteral("/requests.log"));
+}
+
+void tst_TabPerfMonitor::cleanupTestCase()
+{
+    delete m_log;
+    delete m_logRoot;
+}
 
 void tst_TabPerfMonitor::followsTheRadar()
 {
@@ -84,6 +106,44 @@ void tst_TabPerfMonitor::followsTheRadar()
     QVERIFY(page->findChild<QComboBox*>("comboPMMode")->testAttribute(Qt::WA_ForceDisabled));
     QVERIFY(noiseRange->testAttribute(Qt::WA_ForceDisabled));
     form->pushMultiRadarConnect->click();
+}
+
+void tst_TabPerfMonitor::typedValueIsSentOnce_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("noise range") << "spinPMNoiseRange" << "45" << "SetPerformanceMonitorNoiseRange(45)";
+    QTest::newRow("noise ring") << "spinPMNoiseRing" << "25" << "SetPerformanceMonitorNoiseRing(25)";
+}
+
+void tst_TabPerfMonitor::typedValueIsSentOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, request);
+    RequestLog& log = *m_log;
+    TestDataRoot root;
+    useTwoRadars(root);
+    GUIDemo window;
+    QCOMPARE(connectEntry(window, 2, 0), QStringLiteral("<none>"));
+    auto* spin = window.Form()->tabPerfMonitor->findChild<QSpinBox*>(control);
+    QVERIFY(spin);
+    // The radar outlives the window within this process: wait for whatever it
+    // has now to reach the control.
+    auto* edit = window.Form()->tabPerfMonitor->findChild<QLineEdit*>(QStringLiteral("edit") + control.mid(4));
+    QVERIFY(edit);
+    QTRY_COMPARE_WITH_TIMEOUT(spin->maximum(), 50, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit->text().isEmpty() && spin->value() == edit->text().toInt(), 30000);
+    QVERIFY(QString::number(spin->value()) != typed);
+    log.take();
+    // Digit by digit: nothing goes out until the value is entered.
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    QCOMPARE(log.take(), QStringList());
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(log.take(), QStringList{request});
+    window.Form()->pushMultiRadarConnect->click();
 }
 
 QTEST_MAIN(tst_TabPerfMonitor)

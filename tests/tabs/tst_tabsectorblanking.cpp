@@ -20,6 +20,8 @@ private slots:
     void controlChangeSendsOneRequest_data();
     void controlChangeSendsOneRequest();
     void laterReportMovesOnlyTheDisplaysAndTheOverlay();
+    void editSendsTheRadarsOtherAngle_data();
+    void editSendsTheRadarsOtherAngle();
     void disconnectionDisablesThePage();
     void angleNormalisation_data();
     void angleNormalisation();
@@ -115,6 +117,24 @@ void tst_TabSectorBlanking::laterReportMovesOnlyTheDisplaysAndTheOverlay()
     other.Disconnect();
 }
 
+void tst_TabSectorBlanking::editSendsTheRadarsOtherAngle_data()
+{
+    // The radar has sector 0 at 355..10 and sector 1 at 90..180 (set by the
+    // other station above); the spin boxes still show what was typed before.
+    addRequestColumns();
+    QTest::newRow("end of 0") << "spinSector0End" << 20.0 << "SetSectorBlankingSetup(0,1,3550,200)" << "editSector0End"
+                              << "20.0";
+    QTest::newRow("start of 1") << "spinSector1Start" << 100.0 << "SetSectorBlankingSetup(1,1,1000,1800)"
+                                << "editSector1Start" << "100.0";
+    QTest::newRow("switch 1 off") << "checkSector1Enabled" << 0.0 << "SetSectorBlankingSetup(1,0,1000,1800)"
+                                  << "editSector1End" << "180.0";
+}
+
+void tst_TabSectorBlanking::editSendsTheRadarsOtherAngle()
+{
+    VERIFY_ONE_REQUEST_ROW(*m_station, m_station->form()->tabSectorBlanking);
+}
+
 void tst_TabSectorBlanking::disconnectionDisablesThePage()
 {
     m_station->disconnect();
@@ -123,6 +143,7 @@ void tst_TabSectorBlanking::disconnectionDisablesThePage()
     // The first report after a connection moves the spin boxes again.
     QTRY_COMPARE_WITH_TIMEOUT(m_station->form()->spinSector0Start->value(), 355.0, 5000);
     QCOMPARE(m_station->form()->spinSector1End->value(), 180.0);
+    QCOMPARE(m_station->form()->spinSector1Start->value(), 100.0);
 }
 
 void tst_TabSectorBlanking::angleNormalisation_data()

@@ -8,6 +8,7 @@
 #include "TabTestSupport.h"
 #include "TestDataRoot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,7 @@ private slots:
     void init();
     void cleanup();
     void upgradeButtonNeedsRadarAndFile();
+    void upgradeRunsToFinished_data();
     void upgradeRunsToFinished();
     void badPackageEndsInError_data();
     void badPackageEndsInError();
@@ -171,10 +173,25 @@ void tst_TabUpgrader::upgradeButtonNeedsRadarAndFile()
     QVERIFY(!m_page->isEnabled());
 }
 
+void tst_TabUpgrader::upgradeRunsToFinished_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << QString();
+    // Passed in the platform's file-name encoding, not as Latin-1.
+    QTest::newRow("accented folder") << QStringLiteral("paquets-\u00e9t\u00e9");
+}
+
 void tst_TabUpgrader::upgradeRunsToFinished()
 {
+    QFETCH(QString, folder);
+    QString name = QStringLiteral("good.riw");
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir(m_root->path()).mkpath(folder));
+        name = folder + QStringLiteral("/paquet-\u00e9t\u00e9.riw");
+    }
     m_tab->SetSerial(kSerial);
-    choose(writeFile("good.riw", Package("QRVPKG1", "V4", 4096, 4096)));
+    choose(writeFile(name, Package("QRVPKG1", "V4", 4096, 4096)));
+    QVERIFY(find<QPushButton>("pushUpgrade")->isEnabled());
     find<QPushButton>("pushUpgrade")->click();
     QCOMPARE(text("labelStage"), QStringLiteral("Uploading"));
     QCOMPARE(text("labelMessage"), QStringLiteral("Uploading upgrade package..."));
@@ -218,7 +235,10 @@ void tst_TabUpgrader::badPackageEndsInError()
     QTRY_COMPARE_WITH_TIMEOUT(text("labelStage"), QStringLiteral("Error"), 10000);
     QCOMPARE(text("labelMessage"), message);
     QCOMPARE(m_stages, (QStringList{"Uploading", "Error"}));
-    QVERIFY(timerRunning()); // an error leaves the clock going
+    // A failed upgrade is over: its clock stops, at the time it took.
+    QVERIFY(!timerRunning());
+    QVERIFY2(QRegularExpression("^Time: 0:0[0-2]$").match(text("labelDuration")).hasMatch(),
+             qPrintable(text("labelDuration")));
     if (QTest::currentDataTag() == QByteArray("wrong model"))
         saveShot(m_window, nullptr, nullptr, "upgrade-error.png");
 
@@ -238,9 +258,11 @@ void tst_TabUpgrader::runningTimeStopsAfterTenMinutes()
     qint64 elapsed_ms = 0;
     m_tab->SetElapsedSource([&] { return elapsed_ms; });
     m_tab->SetSerial(kSerial);
-    choose(writeFile("bad.riw", Package("ZIPFILE", "", 0, 0)));
+    choose(writeFile("good.riw", Package("QRVPKG1", "V4", 4096, 4096)));
     find<QPushButton>("pushUpgrade")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(text("labelStage"), QStringLiteral("Error"), 10000);
+    // The upgrade's reports reach the page only through the event loop: the
+    // ticks below all see it running.
+    QVERIFY(timerRunning());
 
     struct tTick
     {
@@ -255,6 +277,7 @@ void tst_TabUpgrader::runningTimeStopsAfterTenMinutes()
         QCOMPARE(text("labelDuration"), QString::fromLatin1(tick.shown));
         QCOMPARE(timerRunning(), tick.running);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(text("labelStage"), QStringLiteral("Finished"), 10000);
 }
 
 void tst_TabUpgrader::missingFileAndRefusedStartWarn()

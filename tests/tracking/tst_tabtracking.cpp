@@ -136,7 +136,8 @@ void tst_TabTracking::pageWidgets_data()
                                      << QVariant("Send alarm-setup to radar. Automatic if 'auto Send' is enabled");
     QTest::newRow("distance max") << "spinDZDistance" << "maximum" << QVariant(100000);
     QTest::newRow("distance suffix") << "spinDZDistance" << "suffix" << QVariant(" m");
-    QTest::newRow("distance slider") << "sliderDZDistance" << "maximum" << QVariant(10000);
+    // The slider spans its spin box: the pair always shows one value.
+    QTest::newRow("distance slider") << "sliderDZDistance" << "maximum" << QVariant(100000);
     QTest::newRow("time suffix") << "spinDZTime" << "suffix" << QVariant(" secs");
     QTest::newRow("zone 1 title") << "groupTrackingZone_2" << "title" << QVariant("Zone 1");
     QTest::newRow("zone send tip") << "pushTZSend_2" << "toolTip"

@@ -12,6 +12,8 @@ namespace {
 // The tracker ignores echoes nearer than its minimum input range; it may be
 // raised to one nautical mile at most.
 constexpr uint32_t kMaxMinInputRange_m = 1852;
+// The largest zero-range offset, in millimetres.
+constexpr uint32_t kMaxZeroRange_mm = 200000;
 
 const tModelInfo kModels[] = {
     // A 4 kW magnetron radome, 48 NM.
@@ -107,7 +109,7 @@ void BuildFeatures(const tModelInfo& m, int streams, tFeature f[kFeatureCount + 
         Bytes(f[EFeatureTuneFine], A, 0, 255);
     }
     f[EFeatureZeroRange].state = A;
-    f[EFeatureZeroRange].value32 = 1023;
+    f[EFeatureZeroRange].value32 = kMaxZeroRange_mm;
     f[EFeatureZeroBearing].state = A;
     f[EFeatureParkPosition].state = A;
     f[EFeatureAntennaHeight].state = A;
@@ -117,7 +119,7 @@ void BuildFeatures(const tModelInfo& m, int streams, tFeature f[kFeatureCount + 
     f[EFeatureTransceiverName].state = A;
     f[EFeatureTransceiverName].value16 = 16;
     f[EFeatureSRTSettings].state = m.magnetron ? A : 0;
-    Range16(f[EFeatureHSCraftRPM], A, 24, 60); // whole rpm
+    Range16(f[EFeatureHSCraftRPM], A, 240, 600); // tenths of an rpm, as the request
     if (v6) Masked(f[EFeatureAntiClutterMode], A, 1, 0x3);
     f[EFeatureSeaSTC].state = A;
     f[EFeatureRainSTC].state = A;
@@ -131,9 +133,9 @@ void BuildFeatures(const tModelInfo& m, int streams, tFeature f[kFeatureCount + 
     f[EFeatureTTAutoZoneAcquisition].state = A;
     f[EFeatureTTAutoDangerAcquisition].state = v6 ? A : R;
     // The input range limits carry the largest value each limit takes, in
-    // metres, as the tracking set-up reads them.
+    // decimetres, as the tracking set-up's requests take them.
     f[EFeatureTTMinInputRange].state = A;
-    f[EFeatureTTMinInputRange].value32 = kMaxMinInputRange_m;
+    f[EFeatureTTMinInputRange].value32 = kMaxMinInputRange_m * 10;
     if (v6) {
         f[EFeatureSNSConfiguration].state = A;
         f[EFeatureSNSPersistence].state = A;
@@ -141,7 +143,7 @@ void BuildFeatures(const tModelInfo& m, int streams, tFeature f[kFeatureCount + 
         Masked(f[EFeatureSNSMode], A, 2, 0x7);
     }
     f[EFeatureTTMaxInputRange].state = A;
-    f[EFeatureTTMaxInputRange].value32 = m.maxRange_m;
+    f[EFeatureTTMaxInputRange].value32 = m.maxRange_m * 10;
     f[EFeatureTTargetAdjustments].state = A;
     f[EFeatureTTrackingZonesEnable].state = A;
     if (v6) Range16(f[EFeaturePerfMonNoiseRange], A, 5, 50);

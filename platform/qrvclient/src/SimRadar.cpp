@@ -131,7 +131,8 @@ void tSimRadar::SetDefaults(tRadarState& s, bool keepInstallation) const
         s.pulse = tPulseConfiguration{0};
         for (auto& b : s.sectors)
             b = tBlankingSector{};
-        s.hs = tHSCraftConfiguration{EHSCraftOff, 0, 0};
+        // The limit starts at the lowest the radar accepts (feature 35).
+        s.hs = tHSCraftConfiguration{EHSCraftOff, 0, 240};
     }
 
     tProperties& p = s.props;

@@ -62,8 +62,8 @@ QRVSim::SpokeSettings Settings(const tRadarState& s, const tModelInfo& model, in
     out.minSNR_dB = s.adv.userMinSNR_dB;
     out.pulseLength_m = 0.15 * u.pulseWidth; // c / 2: 15 cm a nanosecond
     out.antennaHeight_m = s.position.antennaHeight_mm / 1000.0;
-    // A zero-range offset counts samples of the raw video, 1.5 m each.
-    out.zeroRange_m = 1.5 * s.pulse.zeroRangeOffset;
+    // The zero-range offset is in millimetres.
+    out.zeroRange_m = s.pulse.zeroRangeOffset / 1000.0;
     if (model.magnetron && !u.autoTune) {
         // A magnetron tuned by hand away from its frequency loses echo.
         const double coarse = (u.coarseTune - 128) / 40.0, fine = (u.fineTune - 128) / 90.0;

@@ -1,5 +1,6 @@
 // Image client: requests change the simulated radar's state; the session's
 // report thread answers with the reports that carry it.
+#include "RequestLog.h"
 #include "SimWorld.h"
 
 #include <algorithm>
@@ -254,60 +255,11 @@ bool Request(tImageSession& session, std::initializer_list<tReportKind> kinds, F
     });
 }
 
-// The requests the radar received, one line each ("SetGain(0,100)"), appended
-// to the file named by QRV_SIM_REQUEST_LOG when it is set: what a test or a
-// developer reads to see exactly what a station sent.
-class tRequestLog
-{
-public:
-    static tRequestLog& Instance()
-    {
-        static tRequestLog log;
-        return log;
-    }
-    bool Enabled() const { return !m_Path.empty(); }
-    void Append(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (FILE* f = std::fopen(m_Path.c_str(), "a")) {
-            std::fputs(line.c_str(), f);
-            std::fputc('\n', f);
-            std::fclose(f);
-        }
-    }
-
-private:
-    tRequestLog()
-    {
-        if (const char* path = std::getenv("QRV_SIM_REQUEST_LOG"))
-            m_Path = path;
-    }
-    std::mutex m_Mutex;
-    std::string m_Path;
-};
-
-inline std::string LogArg(const char* v) { return v ? v : ""; }
-inline std::string LogArg(bool v) { return v ? "1" : "0"; }
-inline std::string LogArg(float v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-    return text;
-}
-template <typename T> std::string LogArg(T v) { return std::to_string(static_cast<long long>(v)); }
 
 template <typename... Args> void LogRequest(tImageSession& session, const char* name, Args... args)
 {
-    tRequestLog& log = tRequestLog::Instance();
-    if (!log.Enabled() || !session.IsConnected())
-        return;
-    std::string line = name;
-    line += '(';
-    const char* separator = "";
-    ((line += separator, line += LogArg(args), separator = ","), ...);
-    (void)separator;
-    line += ')';
-    log.Append(line);
+    if (session.IsConnected())
+        AppendRequest(name, args...);
 }
 
 template <typename T> T Clamp(T v, T lo, T hi) { return std::min(std::max(v, lo), hi); }
@@ -763,9 +715,9 @@ bool tImageClient::SetHighSpeedCraftRPM(uint16_t rpm_drpm)
 {
     LogRequest(*m_Session, "SetHighSpeedCraftRPM", rpm_drpm);
     return Request(*m_Session, {RHSCraft, RSetupExtended}, [&](tRadarState& s, int, tSimRadar&) {
-        // The feature gives the limits in whole rpm; the request is in tenths.
+        // The feature gives the limits in tenths of an rpm, as the request.
         const tFeatureRange16& lim = s.features[EFeatureHSCraftRPM].range16;
-        s.hs.rpmLimit_drpm = static_cast<uint16_t>(Clamp<uint32_t>(rpm_drpm, lim.min * 10u, lim.max * 10u));
+        s.hs.rpmLimit_drpm = static_cast<uint16_t>(Clamp<uint32_t>(rpm_drpm, lim.min, lim.max));
         return true;
     });
 }

@@ -268,8 +268,8 @@ TEST(Reports, EachRequestIsAnsweredByTheReportThatCarriesIt)
          }, true},
         {"zero bearing wraps", [&] { return cl.SetZeroBearingOffset(3605); },
          [&] { return !rec.position.empty() && rec.position.back().zeroBearingOffset_ddeg == 5; }, true},
-        {"zero range", [&] { return cl.SetZeroRangeOffset(5000); },
-         [&] { return !rec.pulse.empty() && rec.pulse.back().zeroRangeOffset == 1023; }, true},
+        {"zero range, millimetres up to the limit", [&] { return cl.SetZeroRangeOffset(500000); },
+         [&] { return !rec.pulse.empty() && rec.pulse.back().zeroRangeOffset == 200000; }, true},
         {"high-speed craft", [&] { return cl.SetHighSpeedCraftMode(EHSCraftMinRPM) && cl.SetHighSpeedCraftRPM(245); },
          [&] { return !rec.hs.empty() && rec.hs.back().mode == EHSCraftMinRPM && rec.hs.back().rpmLimit_drpm == 245; }, true},
         {"guard zone set-up", [&] { return cl.SetGuardZoneSetup(1, 100, 2000, 370, 40); },
@@ -350,8 +350,12 @@ TEST(Reports, QueryAllReportsEveryKindAndEveryFeature)
         EXPECT_EQ(fm.GetFeature(EFeatureReplay).state, uint32_t(EFeatureActive));
         EXPECT_EQ(fm.GetFeature(EFeatureInstrRangeLimits).range32.max, uint32_t(k.maxRange_dm));
         // The tracker's input range limits in metres: the largest maximum is the radar's range.
-        EXPECT_EQ(fm.GetFeature(EFeatureTTMaxInputRange).value32, uint32_t(k.maxRange_dm / 10));
-        EXPECT_EQ(fm.GetFeature(EFeatureTTMinInputRange).value32, 1852u);
+        // Decimetres, as the tracker's input-range requests take them.
+        EXPECT_EQ(fm.GetFeature(EFeatureTTMaxInputRange).value32, uint32_t(k.maxRange_dm));
+        EXPECT_EQ(fm.GetFeature(EFeatureTTMinInputRange).value32, 18520u);
+        // Tenths of an rpm, as the high-speed craft request takes them.
+        EXPECT_EQ(fm.GetFeature(EFeatureHSCraftRPM).range16.min, 240u);
+        EXPECT_EQ(fm.GetFeature(EFeatureHSCraftRPM).range16.max, 600u);
         EXPECT_EQ(fm.GetFeature(static_cast<eFeature>(65)).state, 0u);
     }
 }

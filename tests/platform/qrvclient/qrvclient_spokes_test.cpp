@@ -222,9 +222,9 @@ TEST_F(Spokes, InstallationAndBlankingMoveOrHideThePicture)
     EXPECT_LT(Strongest(rev, 0, 30, north - 20, north + 20).strength, 8);
     ASSERT_TRUE(c.client.SetZeroBearingOffset(0));
 
-    // Zero range offset 100 raw samples (150 m): the ship is drawn 150 m nearer.
-    ASSERT_TRUE(c.client.SetZeroRangeOffset(100));
-    rev = settled([&] { return !rec.pulse.empty() && rec.pulse.back().zeroRangeOffset == 100; });
+    // Zero range offset 150000 mm: the ship is drawn 150 m nearer.
+    ASSERT_TRUE(c.client.SetZeroRangeOffset(150000));
+    rev = settled([&] { return !rec.pulse.empty() && rec.pulse.back().zeroRangeOffset == 150000; });
     const int nearer = static_cast<int>(std::lround(850 / 1852.0 * 1023.0));
     EXPECT_GE(Strongest(rev, 0, 40, nearer - 8, nearer + 8).strength, 8);
     EXPECT_LT(Strongest(rev, 0, 40, north - 4, north + 20).strength, 8);

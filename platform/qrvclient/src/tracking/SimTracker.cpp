@@ -384,7 +384,7 @@ bool tSimTracker::SetFilteredTargetsEnable(bool enable)
 bool tSimTracker::SetMinInputRange_dm(uint32_t range_dm)
 {
     const tFeature limit = m_Radar->Snapshot().features[EFeatureTTMinInputRange];
-    if (limit.state != EFeatureActive || range_dm > limit.value32 * 10u)
+    if (limit.state != EFeatureActive || range_dm > limit.value32)
         return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (range_dm >= m_Settings.install.maxInputRange_dm)
@@ -400,7 +400,7 @@ bool tSimTracker::SetMaxInputRange_dm(uint32_t range_dm)
     if (limit.state != EFeatureActive)
         return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (range_dm <= m_Settings.install.minInputRange_dm || range_dm > limit.value32 * 10u)
+    if (range_dm <= m_Settings.install.minInputRange_dm || range_dm > limit.value32)
         return false;
     m_Settings.install.maxInputRange_dm = range_dm;
     BroadcastState({TTInstall});

@@ -1,6 +1,7 @@
 // Target-tracking client: requests go to the stream's simulated tracker; the
 // session's report thread hands the tracker's reports to the observers.
 #include "TrackingSim.h"
+#include "../RequestLog.h"
 
 namespace Vesmar {
 namespace RadarSDK {
@@ -157,26 +158,44 @@ bool tTargetTrackingClient::RemoveTargetTrackingObserver(iTargetTrackingObserver
     return m_Session->m_Targets.Remove(o);
 }
 
+namespace {
+
+// The tracker's requests go to the same log as the radar's, named "TT." and
+// the method ("TT.SetDangerDistance(20000)"), so that both clients' QueryAll
+// stay apart.
+template <typename... Args> void LogRequest(const Internal::tTrackingSession& session, const char* name, Args... args)
+{
+    if (session.IsConnected())
+        Internal::AppendRequest((std::string("TT.") + name).c_str(), args...);
+}
+
+} // namespace
+
 bool tTargetTrackingClient::Acquire(uint32_t clientID, uint32_t range_m, uint16_t bearing_deg,
                                     eBearingReference bearingType)
 {
+    LogRequest(*m_Session, "Acquire", clientID, range_m, bearing_deg, static_cast<uint32_t>(bearingType));
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.Acquire(clientID, range_m, bearing_deg, bearingType); });
 }
 bool tTargetTrackingClient::Acquire(uint32_t serverID, uint32_t clientID)
 {
+    LogRequest(*m_Session, "Acquire", serverID, clientID);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.AcquireById(serverID, clientID); });
 }
 bool tTargetTrackingClient::Cancel(uint32_t serverID)
 {
+    LogRequest(*m_Session, "Cancel", serverID);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.Cancel(serverID); });
 }
 bool tTargetTrackingClient::CancelAll()
 {
+    LogRequest(*m_Session, "CancelAll");
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.CancelAll(); });
 }
 
 bool tTargetTrackingClient::QueryAll()
 {
+    LogRequest(*m_Session, "QueryAll");
     return WithTracker(m_Session, [&](tSimTracker& t) {
         t.QueryState(*m_Session, {TTInstall, TTAlarmSetup, TTProperties, TTAlarmState, TTZonesEnabled,
                                   TTFilteredEnabled, TTZones});
@@ -186,6 +205,7 @@ bool tTargetTrackingClient::QueryAll()
 }
 bool tTargetTrackingClient::QueryAlarmSetup()
 {
+    LogRequest(*m_Session, "QueryAlarmSetup");
     return WithTracker(m_Session, [&](tSimTracker& t) {
         t.QueryState(*m_Session, {TTAlarmSetup});
         return true;
@@ -193,6 +213,7 @@ bool tTargetTrackingClient::QueryAlarmSetup()
 }
 bool tTargetTrackingClient::QueryAllTargets()
 {
+    LogRequest(*m_Session, "QueryAllTargets");
     return WithTracker(m_Session, [&](tSimTracker& t) {
         t.QueryTargets(*m_Session);
         return true;
@@ -200,6 +221,7 @@ bool tTargetTrackingClient::QueryAllTargets()
 }
 bool tTargetTrackingClient::QueryInstall()
 {
+    LogRequest(*m_Session, "QueryInstall");
     return WithTracker(m_Session, [&](tSimTracker& t) {
         t.QueryState(*m_Session, {TTInstall});
         return true;
@@ -208,46 +230,56 @@ bool tTargetTrackingClient::QueryInstall()
 
 bool tTargetTrackingClient::SetDangerDistance(uint32_t distance_m)
 {
+    LogRequest(*m_Session, "SetDangerDistance", distance_m);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetDangerDistance(distance_m); });
 }
 bool tTargetTrackingClient::SetDangerTime(uint32_t time_s)
 {
+    LogRequest(*m_Session, "SetDangerTime", time_s);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetDangerTime(time_s); });
 }
 bool tTargetTrackingClient::SetTrackingZone(uint8_t zone, const tTTrackingZone& setup)
 {
+    LogRequest(*m_Session, "SetTrackingZone", zone, setup.autoAcquire, setup.alarmsEnabled, setup.alarmTypes, setup.rangeStart_m, setup.rangeEnd_m, setup.bearingType, setup.bearing_ddeg, setup.width_ddeg);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetTrackingZone(zone, setup); });
 }
 bool tTargetTrackingClient::SetTrackingZonesEnabled(bool enable)
 {
+    LogRequest(*m_Session, "SetTrackingZonesEnabled", enable);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetTrackingZonesEnabled(enable); });
 }
 bool tTargetTrackingClient::SetFilteredTargetsEnable(bool enable)
 {
+    LogRequest(*m_Session, "SetFilteredTargetsEnable", enable);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetFilteredTargetsEnable(enable); });
 }
 bool tTargetTrackingClient::SetMinInputRange_dm(uint32_t range_dm)
 {
+    LogRequest(*m_Session, "SetMinInputRange_dm", range_dm);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetMinInputRange_dm(range_dm); });
 }
 bool tTargetTrackingClient::SetMaxInputRange_dm(uint32_t range_dm)
 {
+    LogRequest(*m_Session, "SetMaxInputRange_dm", range_dm);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetMaxInputRange_dm(range_dm); });
 }
 bool tTargetTrackingClient::SetTargetAdjustments(tTTargetAdjustments adjustments)
 {
+    LogRequest(*m_Session, "SetTargetAdjustments", adjustments.Bits());
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetTargetAdjustments(adjustments.Bits()); });
 }
 bool tTargetTrackingClient::SetOwnVesselNavigation(eSpeedType speedType, uint32_t speed_dmps,
                                                    eDirectionType directionType, uint32_t direction_ddeg,
                                                    eMagVar magVarType, int32_t magVar_ddeg)
 {
+    LogRequest(*m_Session, "SetOwnVesselNavigation", static_cast<uint32_t>(speedType), speed_dmps, static_cast<uint32_t>(directionType), direction_ddeg, static_cast<uint32_t>(magVarType), magVar_ddeg);
     return WithTracker(m_Session, [&](tSimTracker& t) {
         return t.SetOwnVesselNavigation(speedType, speed_dmps, directionType, direction_ddeg, magVarType, magVar_ddeg);
     });
 }
 bool tTargetTrackingClient::SetN2KOverEthernetPriority(uint8_t priority)
 {
+    LogRequest(*m_Session, "SetN2KOverEthernetPriority", priority);
     return WithTracker(m_Session, [&](tSimTracker& t) { return t.SetN2KOverEthernetPriority(priority); });
 }
 
