@@ -20,7 +20,6 @@ tTabPPITM::tTabPPITM(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
 {
     form->verticalLayout_tabPPITM->addWidget(m_frame);
     form->verticalLayout_tabPPITM->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabPPITM));
-    m_frame->OperatorLayer()->SetOwnSpeed(m_stepPerTick_m * 10.0);
     Frame_ChangeOrientationMode(m_tmFrame->OrientationMode());
     Frame_ChangeTrailsMotionMode(m_tmFrame->TrailsMotionMode());
     Frame_ChangeTrailsTime(m_tmFrame->TrailsTime());
@@ -208,6 +207,8 @@ void tTabPPITM::MotionStep(double seconds)
 {
     const bool known = m_ownShip.Known();
     m_tmFrame->SetOwnShipStill(!known);
+    // Relative vectors take own ship's motion off each target's; unknown is still.
+    m_frame->OperatorLayer()->SetOwnSpeed(known ? m_ownShip.Speed_mps() : 0.0);
     if (!known)
         return;
     const double r = m_relativeController.GetRangeResolution();
