@@ -1,5 +1,7 @@
 #include "display/tQCustomFrame.h"
 
+#include "alarms/AlarmFlash.h"
+
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
@@ -69,7 +71,7 @@ void tQCustomFrame::paintEvent(QPaintEvent*)
     if (m_zones) {
         for (const tZoneOverlay& zone : *m_zones)
             if (zone.enabled)
-                DrawZone(painter, zone);
+                DrawZone(painter, ZoneAsDrawn(zone, AlarmFlashOnNow()));
     }
     painter.restore();
     DrawOverlay(painter);

@@ -38,6 +38,9 @@ class tTabInstallation;
 class tTabAdvanced;
 class tTabGuardZone;
 class tTabSectorBlanking;
+class tAlarmBar;
+class tAlarmMonitor;
+class tVideoLossWatch;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -105,6 +108,8 @@ public:
     tTabGuardZone* TabGuardZone() const { return m_TabGuardZone; }
     tTabSectorBlanking* TabSectorBlanking() const { return m_TabSectorBlanking; }
     Ui::GUIDemo* Form() const { return ui; }
+    tAlarmBar* AlarmBar() const { return m_AlarmBar; }
+    tVideoLossWatch* VideoLossWatch() const { return m_VideoLossWatch; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
     tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
@@ -193,6 +198,9 @@ private:
     void SetTransmitColour(const QColor& colour);
     void RemoveImageObservers();
     void RemoveTrackingObservers();
+    // A connection made or ended: no alarm, no tracked target of the radar
+    // before stays.
+    void ForgetRadarAlarmsAndTracks();
 
     Vesmar::RadarSDK::tImageClient* m_ImageClient = nullptr;
 
@@ -263,6 +271,12 @@ private:
     tTabSectorBlanking* m_TabSectorBlanking = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
+
+    // Alarms: the monitor turns reports into entries of the process-wide
+    // alarm record, the bar above the pages shows them.
+    tAlarmMonitor* m_AlarmMonitor = nullptr;
+    tVideoLossWatch* m_VideoLossWatch = nullptr;
+    tAlarmBar* m_AlarmBar = nullptr;
 
     tZoneOverlayTable m_ZoneOverlays{};
 

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 tTabTargets::tTabTargets(Ui::GUIDemo* form, QObject* parent)
     : tTabBase(form, parent, form->tabTargets), m_model(new tQTargetModel(this)), m_proxy(new QSortFilterProxyModel(this))
@@ -27,6 +28,10 @@ tTabTargets::tTabTargets(Ui::GUIDemo* form, QObject* parent)
     for (int column = 0; column < tQTargetModel::kColumns; ++column)
         view->setColumnWidth(column, tQTargetModel::ColumnWidth(column));
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &tTabTargets::Table_selectionChanged);
+    // Ended tracks leave once the operator has had time to read why.
+    auto* expiry = new QTimer(this);
+    connect(expiry, &QTimer::timeout, m_model, &tQTargetModel::RemoveExpired);
+    expiry->start(1000);
 }
 
 tTabTargets::~tTabTargets()
@@ -39,6 +44,10 @@ tTabTargets::~tTabTargets()
 void tTabTargets::OnConnected(Vesmar::RadarSDK::tTargetTrackingClient* client)
 {
     m_trackingClient = client;
+    // The tracker sends every live track on connection; rows kept from before
+    // would be tracks whose ending this station never heard of, or another
+    // radar's targets under the same IDs.
+    m_model->Clear();
     m_page->setEnabled(client != nullptr);
     m_alarmRefreshPending = true;
 }
