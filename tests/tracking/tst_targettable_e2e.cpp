@@ -36,11 +36,12 @@ bool Live(const tQTargetModel& model, int row)
            || state == tQTargetModel::StateText(ETargetAcquiring) || state == tQTargetModel::StateText(ETargetConfirming);
 }
 
-// The live row nearest 926 m, -1 when none.
-int AlphaRow(const tQTargetModel& model)
+// A live row about 926 m off, other than the one of `except`; -1 when none.
+int AlphaRow(const tQTargetModel& model, int32_t except = 0)
 {
     for (int row = 0; row < model.rowCount(); ++row)
-        if (Live(model, row) && qAbs(model.data(model.index(row, 4)).toInt() - 926) < 80)
+        if (Live(model, row) && qAbs(model.data(model.index(row, 4)).toInt() - 926) < 80
+            && model.data(model.index(row, 1)).toInt() != except)
             return row;
     return -1;
 }
@@ -140,9 +141,8 @@ void tst_TargetTableE2E::noGhostTrackAfterReconnection()
     ConnectAndTransmit();
     // The ship again, under a new ID; the old track must be nowhere.
     m_window->TargetAcquire(926.0 / 1.808, 0.0);
-    QTRY_VERIFY2_WITH_TIMEOUT(AlphaRow(*model) >= 0, "the ship acquired again", 60000);
-    const int32_t fresh = model->data(model->index(AlphaRow(*model), 1)).toInt();
-    QVERIFY(fresh != old);
+    QTRY_VERIFY2_WITH_TIMEOUT(AlphaRow(*model, old) >= 0, "the ship acquired again", 60000);
+    const int32_t fresh = model->data(model->index(AlphaRow(*model, old), 1)).toInt();
     for (tTabBaseSpokes* picture : Pictures())
         QTRY_VERIFY_WITH_TIMEOUT(picture->Frame()->TrackedTargets().contains(fresh), 30000);
     QCOMPARE(RowOf(*model, old), -1);
