@@ -71,9 +71,11 @@ void tAlarmBar::Rebuild()
             it = m_lines.insert(alarm.id, line);
             newUnacknowledged |= !alarm.acknowledged;
         }
-        it->label->setText(alarm.text);
+        if (it->label->text() != alarm.text)
+            it->label->setText(alarm.text);
         it->acknowledged = alarm.acknowledged;
-        it->acknowledge->setEnabled(!alarm.acknowledged);
+        if (it->acknowledge->isEnabled() == alarm.acknowledged)
+            it->acknowledge->setEnabled(!alarm.acknowledged);
         Style(*it, m_bright);
     }
     for (auto it = m_lines.begin(); it != m_lines.end();) {
@@ -84,11 +86,17 @@ void tAlarmBar::Rebuild()
         delete it->row;
         it = m_lines.erase(it);
     }
-    // Keep the record's order: oldest alarm first.
-    for (int i = 0; i < order.size(); ++i)
-        m_layout->insertWidget(i, m_lines.value(order[i]).row);
-    m_order = order;
-    setVisible(!m_order.isEmpty());
+    // Keep the record's order: oldest alarm first. Only a change of lines
+    // touches the layout: a new CPA or TCPA arrives every revolution and must
+    // not make the window lay itself out again.
+    if (order != m_order) {
+        for (int i = 0; i < order.size(); ++i)
+            m_layout->insertWidget(i, m_lines.value(order[i]).row);
+        m_order = order;
+    }
+    const bool show = !m_order.isEmpty();
+    if (!testAttribute(Qt::WA_WState_ExplicitShowHide) || isHidden() == show)
+        setVisible(show);
 
     const bool ringing = m_record.UnacknowledgedCount() > 0;
     if (ringing && !m_bellTimer.isActive())
