@@ -1,5 +1,6 @@
 #include "cmdport/CommandDispatcher.h"
 
+#include "alarms/tAlarmRecord.h"
 #include "app/LogFile.h"
 #include "cmdport/RadarRequests.h"
 #include "cmdport/tRadarStatus.h"
@@ -344,6 +345,8 @@ QString dispatchCommand(const QByteArray& bytes, QTcpSocket* client, QTcpServer*
     }
     if (command == QLatin1String("get radar.state"))
         return stateJson(tRadarStatus::snapshot(), nowEpochSeconds());
+    if (command == QLatin1String("get radar.alarms"))
+        return tAlarmRecord::instance().ToJson(nowEpochSeconds());
 
     if (const auto setting = parseSettingCommand(command))
         return runSetting(*setting);

@@ -1,5 +1,6 @@
 #include "display/tQCustomFrame.h"
 
+#include "alarms/AlarmFlash.h"
 #include "display/tOperatorLayer.h"
 #include "display/tVideoBanner.h"
 
@@ -77,7 +78,7 @@ void tQCustomFrame::paintEvent(QPaintEvent*)
     if (m_zones) {
         for (const tZoneOverlay& zone : *m_zones)
             if (zone.enabled)
-                DrawZone(painter, zone);
+                DrawZone(painter, ZoneAsDrawn(zone, AlarmFlashOnNow()));
     }
     painter.restore();
     // Over the shaded zones, so that target symbols read inside them.

@@ -1,5 +1,9 @@
 #include "radarlink/GUIDemo.h"
 
+#include "alarmbar/tAlarmBar.h"
+#include "alarms/tAlarmMonitor.h"
+#include "alarms/tAlarmRecord.h"
+#include "alarms/tVideoLossWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "capture/MyImage.h"
@@ -130,6 +134,16 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
                    int magVar) {
                 m_TabPPITM->OwnShip().Update(n - 1, speedType, speed, directionType, direction, magVarType, magVar);
             });
+
+    // Alarms of a window before this one (a process makes one, tests several)
+    // were of its radar.
+    tAlarmRecord::instance().ClearAll();
+    m_AlarmMonitor = new tAlarmMonitor(tAlarmRecord::instance(), this);
+    m_VideoLossWatch = new tVideoLossWatch(SteadyClock(), this);
+    connect(m_VideoLossWatch, &tVideoLossWatch::VideoLostChanged, m_AlarmMonitor, &tAlarmMonitor::VideoLost);
+    // Above the pages, so that it shows whichever page is open.
+    m_AlarmBar = new tAlarmBar(tAlarmRecord::instance(), ui->centralWidget);
+    ui->verticalLayout_central->insertWidget(ui->verticalLayout_central->indexOf(ui->tabs), m_AlarmBar);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -358,6 +372,7 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     const uint32_t cell = SpokeReader::cellSize_mm(*spoke, &valid);
     if (valid)
         m_PixelCellSize_mm.store(cell);
+    m_VideoLossWatch->SpokeArrived();
     m_TabBScan->ProcessSpoke(spoke);
     m_TabPPI->ProcessSpoke(spoke);
     m_TabPPITM->ProcessSpoke(spoke);
@@ -486,6 +501,7 @@ void GUIDemo::UpdateMode_slot()
     }
     m_ScannerInfo->UpdateMode(mode);
     m_VideoState->UpdateMode(mode.state);
+    m_VideoLossWatch->SetTransmitting(mode.state == EScannerTransmit);
 
     int power = 0;
     switch (mode.state) {
@@ -551,6 +567,7 @@ void GUIDemo::UpdateSetupExtended_slot()
         m_TabPPI->SetDoppler(setup.dopplerMode);
         m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
+    m_VideoLossWatch->SetRpm(int(setup.rotationSpeed_drpm / 10));
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().sea = setup.seaLevel;
     tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
@@ -589,6 +606,8 @@ void GUIDemo::UpdateGuardZoneAlarm_slot(unsigned zone)
         alarm = m_GuardZoneAlarm[zone];
     }
     m_TabGuardZone->UpdateGuardZoneAlarm(zone, alarm);
+    m_AlarmMonitor->GuardZoneAlarm(zone, alarm);
+    m_ZoneOverlays[zone].alarm = alarm.alarmState == EGZAlarmActive ? 1 : 0;
 }
 
 void GUIDemo::UpdateRadarError_slot()
@@ -599,11 +618,13 @@ void GUIDemo::UpdateRadarError_slot()
         error = m_RadarError;
     }
     m_ScannerInfo->UpdateRadarError(error);
+    m_AlarmMonitor->RadarError(error);
 }
 
 void GUIDemo::UpdateActiveErrors_slot(tActiveErrorsData::tPtr errors)
 {
     m_TabErrors->UpdateActiveErrors(errors);
+    m_AlarmMonitor->ActiveErrors(errors->errorTypes);
 }
 
 void GUIDemo::UpdateFeature_slot(eFeature feature)
@@ -756,6 +777,7 @@ void GUIDemo::UpdateTargetTarget_slot(tTargetPtr target)
     m_TabPPI->UpdateTarget(target);
     m_TabPPITM->UpdateTarget(target);
     m_TabBScan->UpdateTarget(target);
+    m_AlarmMonitor->Target(*target);
 }
 
 // ---------------------------------------------------------------------------
@@ -839,6 +861,7 @@ void GUIDemo::Connect()
 
     if (imageResult == EOK && trackingResult == EOK) {
         ClearZoneOverlays(m_ZoneOverlays);
+        ForgetRadarAlarmsAndTracks();
         {
             QMutexLocker locker(&tRadarStatus::lock());
             tRadarStatus& status = tRadarStatus::instance();
@@ -954,6 +977,8 @@ void GUIDemo::Disconnect()
     m_TabAdvanced->ClearClient();
     m_TabGuardZone->ClearClient();
     m_TabSectorBlanking->OnDisconnected();
+    ForgetRadarAlarmsAndTracks();
+    m_ZoneOverlays[0].alarm = m_ZoneOverlays[1].alarm = 0;
 
     {
         QMutexLocker locker(&m_ReportLock);
@@ -973,6 +998,16 @@ void GUIDemo::Disconnect()
         m_SetupExtendedLevel = 0;
     }
     SetTransmitColour(QColor(Qt::gray));
+}
+
+void GUIDemo::ForgetRadarAlarmsAndTracks()
+{
+    m_AlarmMonitor->Reset();
+    m_VideoLossWatch->Reset();
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+        if (tQCustomFrame* frame = picture->Frame())
+            frame->ClearTrackedTargets();
 }
 
 void GUIDemo::autoConnectTick()

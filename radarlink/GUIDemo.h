@@ -39,6 +39,9 @@ class tTabAdvanced;
 class tTabGuardZone;
 class tTabSectorBlanking;
 class tVideoState;
+class tAlarmBar;
+class tAlarmMonitor;
+class tVideoLossWatch;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -109,6 +112,8 @@ public:
     // signal tells of video lost while transmitting.
     tVideoState* VideoState() const { return m_VideoState; }
     Ui::GUIDemo* Form() const { return ui; }
+    tAlarmBar* AlarmBar() const { return m_AlarmBar; }
+    tVideoLossWatch* VideoLossWatch() const { return m_VideoLossWatch; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
     tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
@@ -197,6 +202,9 @@ private:
     void SetTransmitColour(const QColor& colour);
     void RemoveImageObservers();
     void RemoveTrackingObservers();
+    // A connection made or ended: no alarm, no tracked target of the radar
+    // before stays.
+    void ForgetRadarAlarmsAndTracks();
 
     Vesmar::RadarSDK::tImageClient* m_ImageClient = nullptr;
 
@@ -268,6 +276,12 @@ private:
     tVideoState* m_VideoState = nullptr;
 
     Ui::GUIDemo* ui = nullptr;
+
+    // Alarms: the monitor turns reports into entries of the process-wide
+    // alarm record, the bar above the pages shows them.
+    tAlarmMonitor* m_AlarmMonitor = nullptr;
+    tVideoLossWatch* m_VideoLossWatch = nullptr;
+    tAlarmBar* m_AlarmBar = nullptr;
 
     tZoneOverlayTable m_ZoneOverlays{};
 

@@ -44,3 +44,14 @@ void SetBlankingSectorOverlay(tZoneOverlayTable& table, unsigned sector, bool en
     entry.fill = QColor(Qt::gray);
     entry.fill.setAlpha(100);
 }
+
+tZoneOverlay ZoneAsDrawn(const tZoneOverlay& zone, bool flashOn)
+{
+    if (!zone.alarm || !flashOn)
+        return zone;
+    tZoneOverlay drawn = zone;
+    drawn.outline = QColor(Qt::red);
+    drawn.fill = QColor(Qt::red);
+    drawn.fill.setAlpha(160);
+    return drawn;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace Vesmar::RadarSDK;
 
@@ -29,7 +30,8 @@ const tColumn kColumns[tQTargetModel::kColumns] = {
 
 } // namespace
 
-tQTargetModel::tQTargetModel(QObject* parent) : QAbstractTableModel(parent)
+tQTargetModel::tQTargetModel(QObject* parent, tMonotonicClock clock)
+    : QAbstractTableModel(parent), m_clock(std::move(clock))
 {
     m_rows.reserve(kMaxRows);
 }
@@ -79,9 +81,13 @@ QVariant tQTargetModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return int(::kColumns[index.column()].alignment);
+    const tRow& row = m_rows[index.row()];
+    if (role == Qt::ToolTipRole && index.column() == 3) {
+        const QString reason = EndReason(row.target->state);
+        return reason.isEmpty() ? QVariant() : QVariant(reason);
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
-    const tRow& row = m_rows[index.row()];
     const tTarget& t = *row.target;
     switch (index.column()) {
     case 0: return row.updates;
@@ -112,20 +118,91 @@ void tQTargetModel::UpdateTarget(tTargetPtr target)
     const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id,
                                      [](const tRow& row, int32_t key) { return row.target->serverID < key; });
     const int position = int(it - m_rows.begin());
+    const bool ended = Ended(*target);
     if (it != m_rows.end() && it->target->serverID == id) {
         it->target = target;
         it->updates += 1;
+        if (!ended)
+            it->endedAt_ms = -1;
+        else if (it->endedAt_ms < 0)
+            it->endedAt_ms = m_clock();
         emit dataChanged(index(position, 0), index(position, kColumns - 1));
         return;
     }
+    int insertAt = position;
     if (m_rows.size() >= kMaxRows) {
-        std::printf("Tracking: too many targets, ignoring target with ID %d\n", id);
-        std::fflush(stdout);
-        return;
+        const int oldest = OldestEndedRow();
+        if (oldest < 0) {
+            std::printf("Tracking: too many targets, ignoring target with ID %d\n", id);
+            std::fflush(stdout);
+            return;
+        }
+        RemoveRow(oldest);
+        if (oldest < insertAt)
+            --insertAt;
     }
-    beginInsertRows(QModelIndex(), position, position);
-    m_rows.insert(position, tRow{target, 0});
+    beginInsertRows(QModelIndex(), insertAt, insertAt);
+    m_rows.insert(insertAt, tRow{target, 0, ended ? m_clock() : -1});
     endInsertRows();
+}
+
+bool tQTargetModel::Ended(const tTarget& target)
+{
+    return target.valid == 0 || target.state > ETargetConfirming;
+}
+
+qint64 tQTargetModel::HoldTime_ms(uint32_t state)
+{
+    return state >= ETargetAcquireFailed && state <= ETargetAcquireFailedBadParameter ? kFailedAcquisitionHold_ms
+                                                                                      : kEndedTrackHold_ms;
+}
+
+QString tQTargetModel::EndReason(uint32_t state)
+{
+    switch (state) {
+    case ETargetLost: return QStringLiteral("Lost: the echo is gone");
+    case ETargetLostOutOfRange: return QStringLiteral("Lost: out of range");
+    case ETargetLostShadowed: return QStringLiteral("Lost: hidden behind land");
+    case ETargetLostNotTransmitting: return QStringLiteral("Lost: the radar stopped transmitting");
+    case ETargetAcquireFailed: return QStringLiteral("Not acquired: no echo at that point");
+    case ETargetAcquireFailedOutOfRange: return QStringLiteral("Not acquired: out of range");
+    case ETargetAcquireFailedShadowed: return QStringLiteral("Not acquired: hidden behind land");
+    case ETargetAcquireFailedLand: return QStringLiteral("Not acquired: the point is on land");
+    case ETargetAcquireFailedNotTransmitting: return QStringLiteral("Not acquired: the radar is not transmitting");
+    case ETargetAcquireFailedDuplicate: return QStringLiteral("Not acquired: the echo is tracked already");
+    case ETargetAcquireFailedTooMany: return QStringLiteral("Not acquired: the tracker is full");
+    case ETargetAcquireFailedBadParameter: return QStringLiteral("Not acquired: bad bearing or target");
+    case ETargetCancelled:
+    case ETargetCancelledAll: return QStringLiteral("Cancelled");
+    default: return QString();
+    }
+}
+
+int tQTargetModel::OldestEndedRow() const
+{
+    int oldest = -1;
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].endedAt_ms >= 0 && (oldest < 0 || m_rows[row].endedAt_ms < m_rows[oldest].endedAt_ms))
+            oldest = row;
+    return oldest;
+}
+
+void tQTargetModel::RemoveRow(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.remove(row);
+    endRemoveRows();
+}
+
+void tQTargetModel::RemoveExpired()
+{
+    const qint64 now = m_clock();
+    // Backwards, so that the rows still to look at keep their positions.
+    for (int row = m_rows.size() - 1; row >= 0; --row) {
+        const tRow& entry = m_rows[row];
+        if (entry.endedAt_ms >= 0 && now - entry.endedAt_ms >= HoldTime_ms(entry.target->state))
+            RemoveRow(row);
+    }
 }
 
 void tQTargetModel::Clear()

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 tTabTargets::tTabTargets(Ui::GUIDemo* form, QObject* parent)
     : tTabBase(form, parent, form->tabTargets), m_model(new tQTargetModel(this)), m_proxy(new QSortFilterProxyModel(this))
@@ -39,6 +40,10 @@ tTabTargets::tTabTargets(Ui::GUIDemo* form, QObject* parent)
     // One value, one range: the Tracking page edits the same limits.
     SetSpinRange(form->spinDangerZoneDist, 0, tTabTracking::kDangerDistanceMax_m);
     SetSpinRange(form->spinDangerZoneTime, 0, tTabTracking::kDangerTimeMax_s);
+    // Ended tracks leave once the operator has had time to read why.
+    auto* expiry = new QTimer(this);
+    connect(expiry, &QTimer::timeout, m_model, &tQTargetModel::RemoveExpired);
+    expiry->start(1000);
 }
 
 tTabTargets::~tTabTargets()
@@ -51,6 +56,10 @@ tTabTargets::~tTabTargets()
 void tTabTargets::OnConnected(Vesmar::RadarSDK::tTargetTrackingClient* client)
 {
     m_trackingClient = client;
+    // The tracker sends every live track on connection; rows kept from before
+    // would be tracks whose ending this station never heard of, or another
+    // radar's targets under the same IDs.
+    m_model->Clear();
     m_page->setEnabled(client != nullptr);
     m_alarmRefreshPending = true;
 }

@@ -1,0 +1,134 @@
+// A radar that transmits but whose every spoke is lost on the way: the alarm
+// bar says so on whatever page is open, the command port lists it, and it ends
+// when the radar stops transmitting.
+#include "alarmbar/tAlarmBar.h"
+#include "alarms/tAlarmRecord.h"
+#include "alarms/tVideoLossWatch.h"
+#include "app/Config.h"
+#include "app/LogFile.h"
+#include "cmdport/MyRadarCommandThread.h"
+#include "radarlink/GUIDemo.h"
+#include "ui_GUIDemo.h"
+#include "../radarlink/GuiTestSupport.h"
+#include "TestDataRoot.h"
+#include "TestPorts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QtTest>
+
+class tst_VideoLostE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void transmittingWithoutSpokesRaisesVideoLost();
+    void cleanupTestCase();
+
+private:
+    QString LogText() const;
+    QString PortReply(const QByteArray& command);
+
+    TestDataRoot* m_root = nullptr;
+    GUIDemo* m_window = nullptr;
+    quint16 m_port = 0;
+    QThread* m_thread = nullptr;
+    MyRadarCommandThread* m_worker = nullptr;
+};
+
+QString tst_VideoLostE2E::LogText() const
+{
+    QFile file(logFilePath());
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+QString tst_VideoLostE2E::PortReply(const QByteArray& command)
+{
+    QTcpSocket socket;
+    if (!connectTo(socket, m_port, 10000))
+        return QStringLiteral("<no connection>");
+    readReplyLine(socket, 10000);
+    socket.write(command + "\r\n");
+    return readReplyLine(socket, 10000);
+}
+
+void tst_VideoLostE2E::initTestCase()
+{
+    m_root = new TestDataRoot;
+    useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=1 rpm=48\n"
+                                                  "discovery delay=0.05\n"
+                                                  "fault spokes drop=1\n");
+    m_port = freeTcpPort();
+    m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
+    ensureDataDirectories();
+    m_worker = new MyRadarCommandThread;
+    m_thread = new QThread;
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, m_worker, &MyRadarCommandThread::doWork);
+    m_thread->start();
+    QTRY_VERIFY_WITH_TIMEOUT(LogText().contains("[Cmd]    listening OK"), 30000);
+
+    m_window = new GUIDemo;
+    m_window->resize(1000, 900);
+    m_window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, 30000);
+}
+
+void tst_VideoLostE2E::transmittingWithoutSpokesRaisesVideoLost()
+{
+    Ui::GUIDemo* ui = m_window->Form();
+    answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
+    ui->tabs->setCurrentWidget(ui->tabInstallation);
+    ui->checkScannerPower->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 30000);
+    // In standby no spoke is expected: no alarm however long it lasts.
+    QTest::qWait(int(m_window->VideoLossWatch()->Limit_ms()) + 1000);
+    QVERIFY(tAlarmRecord::instance().Snapshot().isEmpty());
+
+    ui->checkScannerTransmit->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 30000);
+    tAlarmBar* bar = m_window->AlarmBar();
+    QTRY_VERIFY2_WITH_TIMEOUT(bar->isVisible() && bar->Line("videolost"), "the video-lost line in the bar", 30000);
+    const QString text = bar->Line("videolost")->text();
+    QCOMPARE(text, QStringLiteral("No video: the radar transmits but no spoke arrives"));
+    QVERIFY(bar->Flashing("videolost"));
+    QCOMPARE(ui->tabs->currentWidget(), ui->tabInstallation);
+    const QJsonObject listed = QJsonDocument::fromJson(PortReply("get radar.alarms").toUtf8()).object();
+    QCOMPARE(listed.value("count").toInt(), 1);
+    QCOMPARE(listed.value("alarms").toArray().at(0).toObject().value("kind").toString(), QStringLiteral("video_lost"));
+    // The state reply is what it was.
+    QVERIFY(PortReply("get radar.state").startsWith("{\"health\":\"OK\",\"timestamp\":"));
+
+    QTest::mouseClick(bar->AcknowledgeButton("videolost"), Qt::LeftButton);
+    QVERIFY(!bar->Flashing("videolost"));
+    QVERIFY(PortReply("get radar.alarms").contains("\"acknowledged\":true"));
+
+    ui->checkScannerTransmit->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tAlarmRecord::instance().Contains("videolost"), 10000);
+    QVERIFY(bar->isHidden());
+    QVERIFY(PortReply("get radar.alarms").contains("\"count\":0"));
+    const QString log = LogText();
+    QCOMPARE(log.count("[ALARM]  raised: " + text + "\n"), 1);
+    QCOMPARE(log.count("[ALARM]  acknowledged: " + text + "\n"), 1);
+    QCOMPARE(log.count("[ALARM]  cleared: " + text + "\n"), 1);
+}
+
+void tst_VideoLostE2E::cleanupTestCase()
+{
+    delete m_window;
+    m_worker->stop();
+    m_thread->quit();
+    QVERIFY(m_thread->wait(30000));
+    delete m_worker;
+    delete m_thread;
+    delete m_root;
+}
+
+QTEST_MAIN(tst_VideoLostE2E)
+#include "tst_videolost_e2e.moc"
