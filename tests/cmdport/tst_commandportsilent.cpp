@@ -57,9 +57,11 @@ void tst_CommandPortSilent::silentClientIsDroppedAndTheNextIsServed()
 
     // Dropped a minute after its last data (here its greeting), plus at most one
     // three-second read wait; the upper limit leaves room for a loaded machine.
-    QTRY_VERIFY2_WITH_TIMEOUT(silent.state() == QAbstractSocket::UnconnectedState,
-                              "the silent client to be disconnected by the port", 120000);
+    // (A plain wait: a failing QTRY would wait twice as long again for its report.)
+    const bool gone = QTest::qWaitFor([&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 120000);
     const qint64 dropped = sinceConnect.elapsed();
+    QVERIFY2(gone, qPrintable(QStringLiteral("gave up after %1 ms waiting for the port to drop the silent client")
+                                  .arg(dropped)));
     QVERIFY2(dropped >= 60000, qPrintable(QStringLiteral("dropped after %1 ms").arg(dropped)));
     const QString log = logText();
     QVERIFY2(log.contains("[Cmd]    command port client stale >60s, killing connection\n"), qPrintable(log));
