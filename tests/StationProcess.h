@@ -24,8 +24,16 @@ inline void startStation(QProcess& process, const QString& workingDirectory, con
     process.start(QStringLiteral(RADARSTATION_EXE), QStringList());
 }
 
-// Connects to the command port once it listens; false after `timeoutMs`.
-inline bool connectWhenListening(QTcpSocket& socket, quint16 port, int timeoutMs = 15000)
+// How long a sanitizer build of the station may take to start listening on a
+// loaded machine (a load of 27 on two cores has been seen to need 33 s).
+constexpr int kStationStartLimitMs = 120000;
+// How long it may take to end after "set radar kill": leak checking at exit
+// is slow under load too.
+constexpr int kStationExitLimitMs = 60000;
+
+// Connects to the command port once it listens; false after `timeoutMs`, with
+// a warning that says what was waited for.
+inline bool connectWhenListening(QTcpSocket& socket, quint16 port, int timeoutMs = kStationStartLimitMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -35,5 +43,16 @@ inline bool connectWhenListening(QTcpSocket& socket, quint16 port, int timeoutMs
             return true;
         QTest::qWait(100);
     }
+    qWarning("gave up after %lld ms waiting for the station to listen on command port %u", qint64(timer.elapsed()),
+             unsigned(port));
+    return false;
+}
+
+// Waits for the station process to end; false after `timeoutMs`, with a warning.
+inline bool waitForStationExit(QProcess& process, int timeoutMs = kStationExitLimitMs)
+{
+    if (process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs))
+        return true;
+    qWarning("gave up after %d ms waiting for the station (pid %lld) to exit", timeoutMs, qint64(process.processId()));
     return false;
 }

@@ -19,6 +19,8 @@ private slots:
     void settingsComeBackAsTheRadarReportsThem_data();
     void settingsComeBackAsTheRadarReportsThem();
     void kickAndUnkick();
+    void everyPowerValue_data();
+    void everyPowerValue();
     void powerOff();
     void cleanupTestCase();
 
@@ -66,18 +68,18 @@ void tst_ServiceRadar::cleanupTestCase()
 {
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         QCOMPARE(command("set radar kill"), QStringLiteral("OK radar.kill"));
-    QVERIFY(m_station.waitForFinished(10000));
+    QVERIFY(waitForStationExit(m_station));
     QCOMPARE(m_station.exitCode(), 0);
     delete m_root;
 }
 
 void tst_ServiceRadar::connectsByItselfOnce()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(state().value("health").toString(), QStringLiteral("OK"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("health").toString(), QStringLiteral("OK"), 60000);
     const QJsonObject s = state();
     QCOMPARE(s.value("serial").toString(), QStringLiteral("SIMR-0001"));
     // The radar is off, and the very first mode report says so.
-    QTRY_COMPARE_WITH_TIMEOUT(state().value("power_mode").toString(), QStringLiteral("off"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("power_mode").toString(), QStringLiteral("off"), 30000);
     QCOMPARE(state().value("power").toInt(), 0);
 
     const QString before = log();
@@ -93,7 +95,7 @@ void tst_ServiceRadar::powerAndTransmit()
 {
     QCOMPARE(command("set radar.power transmit"), QStringLiteral("OK radar.power transmit"));
     // The radar warms up first, then transmits.
-    QTRY_COMPARE_WITH_TIMEOUT(state().value("power").toInt(), 3, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("power").toInt(), 3, 60000);
     const QJsonObject s = state();
     QCOMPARE(s.value("transmit").toInt(), 1);
     QCOMPARE(s.value("power_mode").toString(), QStringLiteral("transmit"));
@@ -118,7 +120,7 @@ void tst_ServiceRadar::settingsComeBackAsTheRadarReportsThem()
     QFETCH(QString, field);
     QFETCH(int, value);
     QTEST(command(sent), "reply");
-    QTRY_COMPARE_WITH_TIMEOUT(state().value(field).toInt(), value, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(state().value(field).toInt(), value, 30000);
     if (field == "range")
         QCOMPARE(state().value("range_text").toString(), QStringLiteral("1.5nm"));
 }
@@ -131,10 +133,54 @@ void tst_ServiceRadar::kickAndUnkick()
     QCOMPARE(state().value("kick").toInt(), 1);
 }
 
+void tst_ServiceRadar::everyPowerValue_data()
+{
+    // Each row first brings the radar to its own starting state, so rows and
+    // functions do not depend on what ran before them.
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<int>("fromPower");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("power");
+    QTest::addColumn<int>("transmit");
+    QTest::newRow("off from transmit") << QByteArray("transmit") << 3 << QByteArray("set radar.power off")
+                                       << "OK radar.power off" << 0 << 0;
+    QTest::newRow("standby from off") << QByteArray("off") << 0 << QByteArray("set radar.power standby")
+                                      << "OK radar.power standby" << 2 << 0;
+    QTest::newRow("standby from transmit") << QByteArray("transmit") << 3 << QByteArray("set radar.power standby")
+                                           << "OK radar.power standby" << 2 << 0;
+    QTest::newRow("transmit from off") << QByteArray("off") << 0 << QByteArray("set radar.power transmit")
+                                       << "OK radar.power transmit" << 3 << 1;
+    QTest::newRow("transmit from standby") << QByteArray("standby") << 2 << QByteArray("set radar.power transmit")
+                                           << "OK radar.power transmit" << 3 << 1;
+    // "on" is not one of the port's power words: refused, nothing sent.
+    QTest::newRow("on from standby") << QByteArray("standby") << 2 << QByteArray("set radar.power on") << "ERR cmd"
+                                     << 2 << 0;
+}
+
+void tst_ServiceRadar::everyPowerValue()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(int, fromPower);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, power);
+    QFETCH(int, transmit);
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("health").toString(), QStringLiteral("OK"), 60000);
+    QCOMPARE(command("set radar.power " + from), "OK radar.power " + QString::fromLatin1(from));
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("power").toInt(), fromPower, 60000);
+
+    QTEST(command(sent), "reply");
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("power").toInt(), power, 60000);
+    const QJsonObject s = state();
+    QCOMPARE(s.value("transmit").toInt(), transmit);
+    QCOMPARE(s.value("power_mode").toString(),
+             QStringList({"off", "connect", "standby", "transmit"}).at(power));
+}
+
 void tst_ServiceRadar::powerOff()
 {
     QCOMPARE(command("set radar.power off"), QStringLiteral("OK radar.power off"));
-    QTRY_COMPARE_WITH_TIMEOUT(state().value("power").toInt(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(state().value("power").toInt(), 0, 30000);
     QCOMPARE(state().value("transmit").toInt(), 0);
 }
 

@@ -39,24 +39,23 @@ private slots:
 
 void tst_Shutdown::endsCleanlyWhileCapturing_data()
 {
-    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QString>("reply");
-    // With spoke loss no revolution is ever complete: the image thread keeps
-    // looking into the scan ring until the very end.
-    QTest::newRow("kill, spokes lost") << QByteArray("fault spokes drop=0.01\n") << QByteArray("set radar kill")
-                                       << "OK radar.kill";
-    // Without loss, revolutions are composed and written while the station ends.
-    QTest::newRow("kill, composing") << QByteArray() << QByteArray("set radar kill") << "OK radar.kill";
+    // A radar in standby sends no spokes: the image thread is left waiting
+    // in an empty scan ring when the station ends.
+    QTest::newRow("kill, no spokes") << QByteArray("standby") << QByteArray("set radar kill") << "OK radar.kill";
+    // Revolutions are composed and written while the station ends.
+    QTest::newRow("kill, composing") << QByteArray("transmit") << QByteArray("set radar kill") << "OK radar.kill";
 #ifdef Q_OS_LINUX
-    QTest::newRow("restart, composing") << QByteArray() << QByteArray("set radar restart")
+    QTest::newRow("restart, composing") << QByteArray("transmit") << QByteArray("set radar restart")
                                         << "{\"status\":\"RESTARTING\"}";
 #endif
 }
 
 void tst_Shutdown::endsCleanlyWhileCapturing()
 {
-    QFETCH(QByteArray, fault);
+    QFETCH(QByteArray, mode);
     QFETCH(QByteArray, command);
     QFETCH(QString, reply);
     TestDataRoot root;
@@ -64,8 +63,9 @@ void tst_Shutdown::endsCleanlyWhileCapturing()
     root.writeConfig("radar_command_port=" + QByteArray::number(port) + "\ntolvik_radar=SIMR-0001\n");
     QFile scenario(root.path() + "/scenario.txt");
     QVERIFY(scenario.open(QIODevice::WriteOnly));
-    scenario.write("radar serial=SIMR-0001 model=V4 warmup=0 mode=transmit rpm=60\n"
-                   "timescale factor=2\ndiscovery delay=0.2\n" + fault);
+    const bool composing = mode == "transmit";
+    scenario.write("radar serial=SIMR-0001 model=V4 warmup=0 mode=" + mode
+                   + " rpm=60\ntimescale factor=2\ndiscovery delay=0.2\n");
     scenario.close();
 
     // Should the test stop half-way, whatever still serves the port (the new
@@ -76,7 +76,7 @@ void tst_Shutdown::endsCleanlyWhileCapturing()
             return;
         leftover.write("set radar kill\r\n");
         leftover.waitForBytesWritten(1000);
-        QTest::qWait(500);
+        (void)QTest::qWaitFor([&] { return leftover.state() == QAbstractSocket::UnconnectedState; }, 10000);
     });
     QProcess station;
     startStation(station, root.path(), scenario.fileName(), QProcess::MergedChannels);
@@ -86,19 +86,24 @@ void tst_Shutdown::endsCleanlyWhileCapturing()
     QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
 
     const QDir day(root.path() + "/data/radar/" + QDate::currentDate().toString("yyyy-MM-dd"));
-    if (fault.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(!day.entryList({"*.png"}, QDir::Files).isEmpty(), 120000);
-        // A little later, so that the next revolution is being composed.
-        QTest::qWait(1500);
+    const auto pictures = [&day] { return day.entryList({"*.png"}, QDir::Files).size(); };
+    if (composing) {
+        QTRY_VERIFY2_WITH_TIMEOUT(pictures() > 0, "the first capture file", 120000);
+        // Once a second revolution has been written too, capturing runs
+        // steadily and the next one is being composed.
+        const int first = pictures();
+        QTRY_VERIFY2_WITH_TIMEOUT(pictures() > first, "a second revolution's capture files", 120000);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(socket.write("get health\r\n") > 0 && readReplyLine(socket).contains("\"OK\""),
-                                 30000);
-        QTest::qWait(8000);
+        const auto stateHas = [&socket](const char* text) {
+            return socket.write("get radar.state\r\n") > 0 && readReplyLine(socket, 10000).contains(text);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(stateHas("\"health\":\"OK\""), "a connected radar", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(stateHas("\"power_mode\":\"standby\""), "the radar to report standby", 60000);
     }
     socket.write(command + "\r\n");
-    QCOMPARE(readReplyLine(socket, 10000), reply);
+    QCOMPARE(readReplyLine(socket, 30000), reply);
 
-    QVERIFY2(station.waitForFinished(60000), "the station did not end");
+    QVERIFY2(waitForStationExit(station), "the station did not end");
     const QString console = QString::fromUtf8(station.readAll());
     QCOMPARE(station.exitStatus(), QProcess::NormalExit);
     QVERIFY2(station.exitCode() == 0, qPrintable(console.right(3000)));
@@ -109,18 +114,19 @@ void tst_Shutdown::endsCleanlyWhileCapturing()
     if (command == "set radar restart") {
         // The new instance serves on the same port; end it too.
         QTcpSocket next;
-        QVERIFY(connectWhenListening(next, port, 30000));
-        QCOMPARE(readReplyLine(next), QStringLiteral("[Radar cpp Server:]"));
+        QVERIFY(connectWhenListening(next, port));
+        QCOMPARE(readReplyLine(next, 30000), QStringLiteral("[Radar cpp Server:]"));
         next.write("set radar kill\r\n");
-        QCOMPARE(readReplyLine(next, 10000), QStringLiteral("OK radar.kill"));
-        QTRY_VERIFY_WITH_TIMEOUT(next.state() == QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(readReplyLine(next, 30000), QStringLiteral("OK radar.kill"));
+        QTRY_VERIFY2_WITH_TIMEOUT(next.state() == QAbstractSocket::UnconnectedState, "the kill to close the connection",
+                                  30000);
         // Its own compositions may still be finishing: wait until it has ended.
-        QTRY_VERIFY_WITH_TIMEOUT(stationsIn(root.path()) == 0, 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(stationsIn(root.path()) == 0, "the restarted instance to exit", kStationExitLimitMs);
     }
 
     // Every capture left behind is whole, and comes as a full and a reduced image.
     const QStringList files = day.entryList({"*.png"}, QDir::Files, QDir::Name);
-    if (fault.isEmpty())
+    if (composing)
         QVERIFY(!files.isEmpty());
     int full = 0;
     for (const QString& file : files) {

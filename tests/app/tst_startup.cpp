@@ -12,6 +12,7 @@ class tst_Startup : public QObject
 {
     Q_OBJECT
 private slots:
+    void firstStartWritesTheDefaults();
     void firstStartServesAndKillEndsIt();
     void restartLeavesANewProcessInTheSameDirectory();
     void portTakenKeepsRunning();
@@ -23,6 +24,23 @@ private:
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll());
     }
+    // The restarted instance is detached, so there is no handle to wait on: it
+    // is found by its working directory where the system shows that (this test
+    // process works there too and is left out).
+    static bool waitUntilNoProcessWorksIn(const QString& dir)
+    {
+        const QString canonical = QFileInfo(dir).canonicalFilePath();
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+                const QString self = QString::number(QCoreApplication::applicationPid());
+                for (const QString& pid : pids)
+                    if (pid != self && QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).canonicalFilePath() == canonical)
+                        return false;
+                return true;
+            },
+            kStationExitLimitMs);
+    }
     static QString command(QTcpSocket& socket, const QByteArray& text)
     {
         socket.write(text + "\r\n");
@@ -30,17 +48,34 @@ private:
     }
 };
 
-void tst_Startup::firstStartServesAndKillEndsIt()
+void tst_Startup::firstStartWritesTheDefaults()
 {
     TestDataRoot root;
     QVERIFY(!QFileInfo::exists(root.dataDir()));
-    // Default port unless this machine already uses it.
-    const quint16 port = 50401;
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, port))
-            QSKIP("port 50401 is in use on this machine");
-    }
+    QProcess station;
+    startStation(station, root.path(), QString(), QProcess::MergedChannels);
+    QVERIFY(station.waitForStarted(5000));
+
+    // Whether the default port can be opened depends on this machine (another
+    // suite may hold it), so only the attempt is waited for, never a client.
+    QTRY_VERIFY2_WITH_TIMEOUT(logText(root.dataDir()).contains("[Cmd]    listen"),
+                              "the log line of the command port's listen attempt", kStationStartLimitMs);
+    QFile config(root.configPath());
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QVERIFY(config.readAll().contains("\nradar_command_port=50401\n"));
+    QVERIFY(QFileInfo(root.path() + "/data/radar/" + QDate::currentDate().toString("yyyy-MM-dd")).isDir());
+    QTRY_VERIFY2_WITH_TIMEOUT(QString::fromUtf8(station.peek(1 << 20)).contains("[RadarCmdPort] 50401"),
+                              "the default command port on the console", 10000);
+    station.kill();
+    QVERIFY(waitForStationExit(station));
+}
+
+void tst_Startup::firstStartServesAndKillEndsIt()
+{
+    TestDataRoot root;
+    // Only the port is configured (on one nobody uses); everything else is defaulted.
+    const quint16 port = freeTcpPort();
+    root.writeConfig("radar_command_port=" + QByteArray::number(port) + "\n");
     QProcess station;
     startStation(station, root.path(), QString(), QProcess::MergedChannels);
     QVERIFY(station.waitForStarted(5000));
@@ -49,8 +84,6 @@ void tst_Startup::firstStartServesAndKillEndsIt()
     QVERIFY(connectWhenListening(socket, port));
     QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
 
-    // The data directory, today's capture directory and the default file exist.
-    QVERIFY(QFileInfo(root.configPath()).isFile());
     QVERIFY(QFileInfo(root.path() + "/data/radar/" + QDate::currentDate().toString("yyyy-MM-dd")).isDir());
 
     QVERIFY(command(socket, "get health").startsWith("{\"status\":\"ERR\",\"timestamp\":"));
@@ -59,7 +92,7 @@ void tst_Startup::firstStartServesAndKillEndsIt()
              qPrintable(state));
     QCOMPARE(command(socket, "set radar kill"), QStringLiteral("OK radar.kill"));
 
-    QVERIFY(station.waitForFinished(10000));
+    QVERIFY(waitForStationExit(station));
     QCOMPARE(station.exitStatus(), QProcess::NormalExit);
     QCOMPARE(station.exitCode(), 0);
     const QString log = logText(root.dataDir());
@@ -67,7 +100,7 @@ void tst_Startup::firstStartServesAndKillEndsIt()
     QVERIFY(log.contains("[Cmd]    command port client connected"));
     QVERIFY(log.endsWith("[Cmd]    radar service terminated (killed)\n\n"));
     const QString console = QString::fromUtf8(station.readAll());
-    QVERIFY2(console.contains("[RadarCmdPort] 50401"), qPrintable(console));
+    QVERIFY2(console.contains("[RadarCmdPort] " + QString::number(port)), qPrintable(console));
     QVERIFY(console.contains("[CMD] set radar kill"));
 }
 
@@ -84,7 +117,7 @@ void tst_Startup::restartLeavesANewProcessInTheSameDirectory()
     QVERIFY(connectWhenListening(socket, port));
     QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
     QCOMPARE(command(socket, "set radar restart"), QStringLiteral("{\"status\":\"RESTARTING\"}"));
-    QVERIFY(station.waitForFinished(10000));
+    QVERIFY(waitForStationExit(station));
     QCOMPARE(station.exitCode(), 0);
 
     // The new instance serves the same port from the same data root.
@@ -93,12 +126,13 @@ void tst_Startup::restartLeavesANewProcessInTheSameDirectory()
     QCOMPARE(readReplyLine(again), QStringLiteral("[Radar cpp Server:]"));
     QCOMPARE(command(again, "set radar kill"), QStringLiteral("OK radar.kill"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(logText(root.dataDir()).contains("[Cmd]    radar service terminated (killed)"), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText(root.dataDir()).contains("[Cmd]    radar service terminated (killed)"),
+                              "the kill line of the restarted instance in the log", 30000);
     const QString log = logText(root.dataDir());
     QVERIFY(log.contains("[Cmd]    radar service restarting (self-spawned)"));
     QCOMPARE(log.count("[Cmd]    listening OK"), 2);
     // Let the detached process finish before its directory goes away.
-    QTest::qWait(1000);
+    QVERIFY2(waitUntilNoProcessWorksIn(root.path()), "the restarted instance to exit");
 }
 
 void tst_Startup::portTakenKeepsRunning()
@@ -110,11 +144,13 @@ void tst_Startup::portTakenKeepsRunning()
     QProcess station;
     startStation(station, root.path(), QString(), QProcess::MergedChannels);
     QVERIFY(station.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(logText(root.dataDir()).contains("[Cmd]    listen FAILED"), 15000);
-    QTest::qWait(500);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText(root.dataDir()).contains("[Cmd]    listen FAILED"),
+                              "the failed listen in the log", kStationStartLimitMs);
+    // A taken port is no reason to end.
+    QVERIFY(!station.waitForFinished(500));
     QCOMPARE(station.state(), QProcess::Running);
     station.kill();
-    station.waitForFinished(5000);
+    QVERIFY(waitForStationExit(station));
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -88,6 +88,8 @@ private slots:
     void compositionNamesFilesFromStatusRecord();
     void missingStatusMapSkipsComposition();
     void filesDescribeThemselves();
+    void scaleChangedWithinTheTurnIsTheLastOne_data();
+    void scaleChangedWithinTheTurnIsTheLastOne();
     void failedStoreLeavesNothingAndIsSaidOnce_data();
     void failedStoreLeavesNothingAndIsSaidOnce();
     void oversizedReducedSizeIsSaidOnce();
@@ -399,6 +401,34 @@ void tst_CaptureFiles::filesDescribeThemselves()
     const QString unscaled = Math_m::storeScan(scan, 18, statuses, now, CaptureDescription());
     QVERIFY(QImage(unscaled).text("metres_per_pixel").isEmpty());
     QCOMPARE(QImage(unscaled).text("radar_serial"), QString());
+}
+
+void tst_CaptureFiles::scaleChangedWithinTheTurnIsTheLastOne_data()
+{
+    QTest::addColumn<quint32>("before");
+    QTest::addColumn<quint32>("after");
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("reduced");
+    QTest::newRow("range raised") << 195u << 390u << "0.39" << "1.56";
+    QTest::newRow("range lowered") << 390u << 195u << "0.195" << "0.78";
+}
+
+void tst_CaptureFiles::scaleChangedWithinTheTurnIsTheLastOne()
+{
+    // The operator changes the range half-way through the turn: the capture
+    // tells the scale the radar gave at its end.
+    QFETCH(quint32, before);
+    QFETCH(quint32, after);
+    TestDataRoot root;
+    SpokeGroup revolution = SyntheticRevolution::harbourRevolution();
+    for (int i = 0; i < revolution.size(); ++i)
+        revolution[i].m_PixelCellSize_mm = i < revolution.size() / 2 ? before : after;
+    StatusMap statuses{{"rpm", 24}, {"range", 1852}};
+    Math_m math;
+    const QString path = math.composeImageMap(3, revolution, &statuses, "SIMR-0001");
+    QVERIFY(!path.isEmpty());
+    QTEST(QImage(path).text("metres_per_pixel"), "full");
+    QTEST(QImage(QString(path).replace("-2048.png", "-512.png")).text("metres_per_pixel"), "reduced");
 }
 
 void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce_data()

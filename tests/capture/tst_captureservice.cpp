@@ -72,7 +72,7 @@ void tst_CaptureService::cleanupTestCase()
 {
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         QCOMPARE(command("set radar kill"), QStringLiteral("OK radar.kill"));
-    QVERIFY(m_station.waitForFinished(20000));
+    QVERIFY(waitForStationExit(m_station));
     delete m_root;
 }
 
@@ -87,7 +87,7 @@ void tst_CaptureService::scansArriveInPairsNamedAfterTheSettings()
     QStringList complete;
     QElapsedTimer waited;
     waited.start();
-    while (complete.size() < 2 && waited.elapsed() < 90000) {
+    while (complete.size() < 2 && waited.elapsed() < 240000) {
         for (const QString& file : pngs()) {
             const auto m = name.match(file);
             QVERIFY2(m.hasMatch(), qPrintable(file));
@@ -105,7 +105,8 @@ void tst_CaptureService::scansArriveInPairsNamedAfterTheSettings()
         }
         QTest::qWait(50);
     }
-    QVERIFY2(complete.size() >= 2, qPrintable(pngs().join(' ')));
+    QVERIFY2(complete.size() >= 2,
+             qPrintable("gave up waiting for two whole pairs at 48 rpm, 3 nm, gain 50 %; there are: " + pngs().join(' ')));
     m_full = complete.last();
     m_reduced = QString(m_full).replace("-2048.png", "-256.png");
 }
@@ -149,8 +150,10 @@ void tst_CaptureService::changedFormatAppliesFromTheNextScan()
     m_root->writeConfig("radar_command_port=" + QByteArray::number(m_socket.peerPort())
                         + "\ntolvik_radar=SIMR-0001\ntolvik_reduced_filesize=256\n"
                           "tolvik_file_format=\"scan_no , rdr,img_size_px,.png\"\n");
-    QTRY_VERIFY_WITH_TIMEOUT(pngs().filter(QRegularExpression("^\\d+-rdr-2048\\.png$")).size() >= 1, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(pngs().filter(QRegularExpression("^\\d+-rdr-256\\.png$")).size() >= 1, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(pngs().filter(QRegularExpression("^\\d+-rdr-2048\\.png$")).size() >= 1,
+                              "a full-size scan named in the new format", 120000);
+    QTRY_VERIFY2_WITH_TIMEOUT(pngs().filter(QRegularExpression("^\\d+-rdr-256\\.png$")).size() >= 1,
+                              "a reduced scan named in the new format", 60000);
     QVERIFY(m_station.state() == QProcess::Running);
 }
 

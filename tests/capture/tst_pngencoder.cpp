@@ -43,6 +43,8 @@ private slots:
     void textChunks();
     void invalidKeywordWritesNothing_data();
     void invalidKeywordWritesNothing();
+    void validKeywordAtItsLimits_data();
+    void validKeywordAtItsLimits();
     void busyRevolutionNoLargerThanQtWriter();
 };
 
@@ -117,6 +119,29 @@ void tst_PngEncoder::invalidKeywordWritesNothing()
     QString error;
     QVERIFY(PngEncoder::encode(pattern(QImage::Format_ARGB32), {{key, "v"}}, &error).isEmpty());
     QVERIFY2(error.contains("keyword"), qPrintable(error));
+}
+
+void tst_PngEncoder::validKeywordAtItsLimits_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("79 characters") << QString(79, 'k');
+    QTest::newRow("one character") << "k";
+    QTest::newRow("single inner spaces") << "a b c";
+    QTest::newRow("Latin-1 letters") << QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e");
+}
+
+void tst_PngEncoder::validKeywordAtItsLimits()
+{
+    QFETCH(QString, key);
+    QString error;
+    const QByteArray png = PngEncoder::encode(pattern(QImage::Format_ARGB32), {{key, "value"}}, &error);
+    QVERIFY2(!png.isEmpty(), qPrintable(error));
+    QBuffer buffer;
+    buffer.setData(png);
+    QImageReader reader(&buffer, "PNG");
+    const QImage decoded = reader.read();
+    QVERIFY(!decoded.isNull());
+    QCOMPARE(decoded.text(key), QStringLiteral("value"));
 }
 
 void tst_PngEncoder::busyRevolutionNoLargerThanQtWriter()

@@ -224,6 +224,7 @@ void tst_FieldTable::columnsReachTheirSlots_data()
     QTest::newRow("push button toggled in code") << "pushE_2" << "check" << QStringList{"E toggled 1 1"};
     QTest::newRow("combo index set in code") << "comboC_2" << "index 2" << QStringList{};
     QTest::newRow("combo activated") << "comboC_2" << "activate 2" << QStringList{"C activated 1 2"};
+    QTest::newRow("combo activated, first row") << "comboC_1" << "activate 1" << QStringList{"C activated 0 1"};
     QTest::newRow("line edit, display only") << "editD_1" << "text abc" << QStringList{};
     QTest::newRow("double spin box") << "spinF_1" << "value 2.5" << QStringList{"F 0 2.5"};
 }

@@ -5,8 +5,8 @@
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "TestDataRoot.h"
+#include "UiThreadSpy.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Vesmar::RadarSDK;
@@ -30,12 +30,12 @@ void tst_AcquireNoSpoke::acquisitionBeforeAnySpokeSendsNothing()
                                                "target name=Alpha x=0 y=926 course=90 speed=0 size=80\n");
     root.writeConfig("tolvik_radar=\n");
     GUIDemo window;
-    QTRY_VERIFY_WITH_TIMEOUT(window.Form()->_comboMultiRadarSelect->count() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Form()->_comboMultiRadarSelect->count() > 0, 60000);
     QCOMPARE(answerMessageBox([&] { window.Form()->pushMultiRadarConnect->click(); }).value(0),
              QStringLiteral("<none>"));
-    QTRY_COMPARE_WITH_TIMEOUT(window.Form()->editScannerState->text(), QStringLiteral("Transmit"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.Form()->editScannerState->text(), QStringLiteral("Transmit"), 60000);
 
-    QSignalSpy targets(&window, &GUIDemo::UpdateTargetTarget_signal);
+    UiThreadSpy targets(&window, &GUIDemo::UpdateTargetTarget_signal);
     QCOMPARE(window.PixelCellSize_mm(), 0u);
     window.TargetAcquire(512, 0);
     // Several revolutions: any request would have been worked and answered.
@@ -44,7 +44,7 @@ void tst_AcquireNoSpoke::acquisitionBeforeAnySpokeSendsNothing()
 
     // The tracker does answer a request sent at this moment.
     window.TrackingClient()->Acquire(0, 926, 0, eBearingReference(0));
-    QTRY_VERIFY_WITH_TIMEOUT(targets.count() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(targets.count() > 0, 60000);
     QCOMPARE(window.PixelCellSize_mm(), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "TestDataRoot.h"
+#include "UiThreadSpy.h"
 
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -37,7 +38,7 @@ void tst_MultiRadar::initTestCase()
     m_form = new Ui::GUIDemo;
     m_form->setupUi(m_window);
     m_panel = new tMultiRadar(m_form, m_window);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->_comboMultiRadarSelect->count(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->_comboMultiRadarSelect->count(), 3, 60000);
 }
 
 void tst_MultiRadar::cleanupTestCase()
@@ -65,8 +66,10 @@ void tst_MultiRadar::refreshKeepsTheCurrentEntry()
     QCOMPARE(m_panel->SelectedInstance(), 1u);
     m_panel->MultiRadar_UpdateRadarList();
     QCOMPARE(m_form->_comboMultiRadarSelect->currentText(), QStringLiteral("SIMR-0002 B"));
+    // Query asks the network again: a new list comes, and the choice survives it.
+    UiThreadSpy lists(m_panel, &tMultiRadar::UpdateRadarList_signal);
     m_form->pushMultiRadarQuery->click();
-    QTest::qWait(500);
+    QTRY_VERIFY2_WITH_TIMEOUT(!lists.isEmpty(), "the radar list the query asked for", 60000);
     QCOMPARE(m_form->_comboMultiRadarSelect->count(), 3);
     QCOMPARE(m_form->_comboMultiRadarSelect->currentText(), QStringLiteral("SIMR-0002 B"));
 }
@@ -74,14 +77,14 @@ void tst_MultiRadar::refreshKeepsTheCurrentEntry()
 void tst_MultiRadar::clearedListThenFirstEntry()
 {
     m_form->pushMultiRadarClear->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->_comboMultiRadarSelect->count(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->_comboMultiRadarSelect->count(), 0, 60000);
     QCOMPARE(m_panel->SelectedSerial(), QString());
     QCOMPARE(m_panel->SelectedInstance(), 0u);
     QCOMPARE(m_form->_comboMultiRadarSelect->currentText(), QString());
 
     // The chosen entry is gone: after the next query the first entry is current.
     m_form->pushMultiRadarQuery->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->_comboMultiRadarSelect->count(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->_comboMultiRadarSelect->count(), 3, 60000);
     QCOMPARE(m_form->_comboMultiRadarSelect->currentIndex(), 0);
     QCOMPARE(m_panel->SelectedSerial(), QStringLiteral("SIMR-0001"));
 }

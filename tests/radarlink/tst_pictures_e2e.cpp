@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -40,6 +41,11 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // Connects and brings the radar to transmit at 1 Nm unless a function that
+    // ran before already did, so that every function also runs on its own.
+    void transmitAtOneMile();
+    bool shipShowsOnThePPI() const;
+
     TestDataRoot* m_root = nullptr;
     GUIDemo* m_window = nullptr;
 };
@@ -53,13 +59,52 @@ void tst_PicturesE2E::initTestCase()
     m_window->resize(1000, 900);
     m_window->Form()->tabs->setCurrentWidget(m_window->Form()->tabPPI);
     m_window->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, "the simulated radar in the list",
+                              30000);
 }
 
 void tst_PicturesE2E::cleanupTestCase()
 {
     delete m_window;
     delete m_root;
+}
+
+void tst_PicturesE2E::transmitAtOneMile()
+{
+    Ui::GUIDemo* ui = m_window->Form();
+    if (!ui->tabPPI->isEnabled())
+        answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
+    QVERIFY(ui->tabPPI->isEnabled());
+    if (!ui->checkScannerPower->isChecked())
+        ui->checkScannerPower->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(ui->editScannerState->text() == "Standby" || ui->editScannerState->text() == "Transmit",
+                              "the scanner to report standby", 60000);
+    if (!ui->checkScannerTransmit->isChecked())
+        ui->checkScannerTransmit->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 60000);
+    ui->comboScannerRange->setCurrentIndex(ui->comboScannerRange->findText("1 Nm"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->PixelCellSize_mm(), 1808u, 60000);
+}
+
+bool tst_PicturesE2E::shipShowsOnThePPI() const
+{
+    tQCustomFrame* ppi = m_window->TabPPI()->Frame();
+    if (!m_window->TabPPI()->Picture() || ppi->MetresPerSample() <= 0)
+        return false;
+    QImage picture;
+    {
+        QMutexLocker locker(&ImageMutex());
+        picture = m_window->TabPPI()->Picture()->copy();
+    }
+    // The frame draws the picture scaled to its whole area.
+    const auto at = [&](double degrees) {
+        int x = 0;
+        int y = 0;
+        ppi->PolarToPixel(926.0 / ppi->MetresPerSample(), degrees, x, y);
+        return picture.pixel(x * picture.width() / ppi->width(), y * picture.height() / ppi->height());
+    };
+    // Dead ahead the ship's echo; astern, on a quiet sea, nothing.
+    return at(0) != at(180);
 }
 
 void tst_PicturesE2E::picturesFollowTheConnection()
@@ -73,28 +118,30 @@ void tst_PicturesE2E::picturesFollowTheConnection()
     QVERIFY(m_window->TabPPI()->Repainting());
 
     ui->checkScannerPower->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 60000);
     ui->checkScannerTransmit->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 60000);
     ui->comboScannerRange->setCurrentIndex(ui->comboScannerRange->findText("1 Nm"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->PixelCellSize_mm(), 1808u, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->PixelCellSize_mm(), 1808u, 60000);
 
     // Every picture has its image and the spokes' scale.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->TabBScan()->Picture() && m_window->TabPPI()->Picture()
-                                 && m_window->TabPPITM()->TrueImage(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabPPI()->Frame()->MetresPerSample(), 1.808, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabBScan()->Frame()->MetresPerSample(), 1.808, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabPPITM()->Frame()->MetresPerSample(), 1.808, 5000);
+                                 && m_window->TabPPITM()->TrueImage(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabPPI()->Frame()->MetresPerSample(), 1.808, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabBScan()->Frame()->MetresPerSample(), 1.808, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabPPITM()->Frame()->MetresPerSample(), 1.808, 30000);
     // The true-motion range follows the setup report: 1852 m to the nearer edge.
     tQPPITMFrame* tm = m_window->TabPPITM()->TMFrame();
     const int side = qMin(tm->width(), tm->height());
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(tm->MetresPerPixel() - 1852.0 / (side * 0.5)) < 1e-3, 5000);
-    // A full revolution later the ship ahead shows on the PPI.
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(tm->MetresPerPixel() - 1852.0 / (side * 0.5)) < 1e-3, 30000);
+    // Within a revolution or so the ship ahead shows on the PPI.
+    QTRY_VERIFY2_WITH_TIMEOUT(shipShowsOnThePPI(), "the ship's echo dead ahead on the PPI", 60000);
 }
 
 void tst_PicturesE2E::acquireAtAShipOnThePPI()
 {
+    transmitAtOneMile();
+    QTRY_VERIFY2_WITH_TIMEOUT(shipShowsOnThePPI(), "the ship's echo dead ahead on the PPI", 60000);
     tQCustomFrame* ppi = m_window->TabPPI()->Frame();
     int x = 0;
     int y = 0;
@@ -104,14 +151,14 @@ void tst_PicturesE2E::acquireAtAShipOnThePPI()
     ppi->ContextMenuChosen(Action(menu, "Acquire Target"), QPoint(x, y));
 
     tQTargetModel* model = m_window->TabTargets()->Model();
-    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() == 1, 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(model->rowCount() == 1, "the acquired target in the table", 60000);
     const int32_t id = model->data(model->index(0, 1)).toInt();
     QVERIFY(id > 0);
     QVERIFY(qAbs(model->data(model->index(0, 4)).toInt() - 926) < 60);
     for (tTabBaseSpokes* tab : {static_cast<tTabBaseSpokes*>(m_window->TabBScan()),
                                 static_cast<tTabBaseSpokes*>(m_window->TabPPI()),
                                 static_cast<tTabBaseSpokes*>(m_window->TabPPITM())})
-        QTRY_VERIFY_WITH_TIMEOUT(tab->Frame()->TrackedTargets().contains(id), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(tab->Frame()->TrackedTargets().contains(id), "the target's mark on every picture", 60000);
 
     // The mark is painted on the PPI where the ship is.
     const QImage shot = ppi->grab().toImage();
@@ -132,12 +179,14 @@ void tst_PicturesE2E::acquireAtAShipOnThePPI()
 
 void tst_PicturesE2E::guardZoneShadesItsSector()
 {
+    transmitAtOneMile();
     // Guard zone 1 across the bow, 300 m to 600 m, set on the radar: its report
     // reaches the guard-zone page, which enters it in the overlay table.
     m_window->ImageClient()->SetGuardZoneSetup(0, 300, 600, 0, 40);
     m_window->ImageClient()->SetGuardZoneEnable(0, true);
     const tZoneOverlay& overlay = m_window->ZoneOverlays()[0];
-    QTRY_VERIFY_WITH_TIMEOUT(overlay.enabled && overlay.rangeStart == 300 && overlay.rangeEnd == 600, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(overlay.enabled && overlay.rangeStart == 300 && overlay.rangeEnd == 600,
+                              "guard zone 1 in the overlay table", 30000);
     tQCustomFrame* ppi = m_window->TabPPI()->Frame();
     auto pixelAt = [ppi](const QImage& shot, double metres, double degrees) {
         int x = 0;

@@ -42,8 +42,8 @@ void tst_TabGuardZone::initTestCase()
                                      "target name=Closer x=0 y=1400 course=180 speed=20 size=40\n");
     QVERIFY(m_station->connect());
     Ui::GUIDemo* f = m_station->form();
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Width->text(), QStringLiteral("90.0"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Inactive"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Width->text(), QStringLiteral("90.0"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Inactive"), 60000);
 }
 
 void tst_TabGuardZone::cleanupTestCase()
@@ -79,7 +79,7 @@ void tst_TabGuardZone::shipEnteringAZoneRaisesItsAlarm()
     Ui::GUIDemo* f = m_station->form();
     f->checkGuard2Enabled->click();
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("SetGuardZoneEnable(1,1)")});
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2Enabled->text(), QStringLiteral("1"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2Enabled->text(), QStringLiteral("1"), 60000);
     // Radar time runs with the machine's: a loaded machine takes longer.
     QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Active"), 60000);
     QCOMPARE(f->editGuard2Type->text(), QStringLiteral("Entry"));
@@ -88,7 +88,7 @@ void tst_TabGuardZone::shipEnteringAZoneRaisesItsAlarm()
 
     f->pushGuard2Cancel->click();
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("SetGuardZoneAlarmCancel(1,0)")});
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Canceled"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard2State->text(), QStringLiteral("Canceled"), 60000);
 }
 
 void tst_TabGuardZone::controlChangeSendsOneRequest_data()
@@ -158,8 +158,8 @@ void tst_TabGuardZone::overlayAngles()
     QCOMPARE(overlay(0).rangeStart, 250u);
     QCOMPARE(overlay(0).rangeEnd, 1000u);
     // The radar reports the zone back, and the overlay stays where it is.
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Bearing->text(), QString::number(bearing) + QStringLiteral(".0"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Width->text(), QString::number(width) + QStringLiteral(".0"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Bearing->text(), QString::number(bearing) + QStringLiteral(".0"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1Width->text(), QString::number(width) + QStringLiteral(".0"), 60000);
     QCOMPARE(overlay(0).startAngle, uint16_t(start));
     QCOMPARE(overlay(0).endAngle, uint16_t(end));
 }
@@ -171,7 +171,7 @@ void tst_TabGuardZone::laterReportMovesOnlyTheDisplaysAndTheOverlay()
     QCOMPARE(int(other.Connect("SIMR-0001", 0)), int(EOK));
     m_station->log().take();
     other.SetGuardZoneSetup(0, 100, 500, 180, 20);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeStart->text(), QStringLiteral("100"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGuard1RangeStart->text(), QStringLiteral("100"), 60000);
     QCOMPARE(f->editGuard1Bearing->text(), QStringLiteral("180.0"));
     QCOMPARE(f->spinGuard1RangeStart->value(), 250);
     QCOMPARE(f->spinGuard1Bearing->value(), 90);

@@ -32,6 +32,7 @@ private slots:
     void useModeNames();
     void pulseControlsByScannerType_data();
     void pulseControlsByScannerType();
+    void rotationSpeedComesInTenths();
 
 private:
     ConnectedStation* m_station = nullptr;
@@ -45,12 +46,12 @@ void tst_TabImage::initTestCase()
                                      "discovery delay=0.05\n");
     QVERIFY(m_station->connect());
     Ui::GUIDemo* f = m_station->form();
-    QTRY_COMPARE_WITH_TIMEOUT(f->editLEDs->text(), QStringLiteral("2"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editDopplerThreshold->text(), QStringLiteral("2.00"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGain->text(), QStringLiteral("128"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->comboUseMode->count(), 8, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editLEDs->text(), QStringLiteral("2"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editDopplerThreshold->text(), QStringLiteral("2.00"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGain->text(), QStringLiteral("128"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->comboUseMode->count(), 8, 60000);
     // Features come in number order: this one is the last the tab reads.
-    QTRY_COMPARE_WITH_TIMEOUT(f->spinDopplerThreshold->maximum(), 15.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinDopplerThreshold->maximum(), 15.0, 60000);
     m_station->shoot(f->tabImage, QStringLiteral("image"));
 }
 
@@ -154,8 +155,8 @@ void tst_TabImage::laterReportMovesOnlyTheDisplays()
     m_station->log().take();
     other.SetGain(EGainAuto, 33);
     other.SetSideLobe(EGainManual, 12);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editGain->text(), QStringLiteral("33"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->editSideLobe->text(), QStringLiteral("12"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editGain->text(), QStringLiteral("33"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editSideLobe->text(), QStringLiteral("12"), 30000);
     QCOMPARE(f->spinGain->value(), gain);
     QCOMPARE(f->spinSideLobe->value(), 90);
     // The modes follow every report.
@@ -171,8 +172,8 @@ void tst_TabImage::reconnectionMovesTheControlsAgain()
     m_station->disconnect();
     QVERIFY(!f->tabImage->isEnabled());
     QVERIFY(m_station->connect());
-    QTRY_COMPARE_WITH_TIMEOUT(f->spinGain->value(), 33, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->spinSideLobe->value(), 12, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinGain->value(), 33, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinSideLobe->value(), 12, 60000);
     QCOMPARE(m_station->log().take(), QStringList{QStringLiteral("QueryAll()")});
 }
 
@@ -280,6 +281,30 @@ void tst_TabImage::pulseControlsByScannerType()
     QFETCH(uint, type);
     QFETCH(bool, enabled);
     QCOMPARE(tTabImage::PulseControlsFor(type), enabled);
+}
+
+void tst_TabImage::rotationSpeedComesInTenths()
+{
+    // Only a transmitting radar turns and reports its speed (in tenths of a
+    // revolution per minute); the radar is made to by a client beside the station.
+    Ui::GUIDemo* f = m_station->form();
+    const int control = f->spinRPM->value();
+    QVERIFY(control != 50);
+    tImageClient other;
+    QCOMPARE(int(other.Connect("SIMR-0001", 0)), int(EOK));
+    other.SetScannerRPM(50);
+    other.SetPower(true);
+    other.SetTransmit(true);
+    QTRY_COMPARE_WITH_TIMEOUT(f->editRPM->text(), QStringLiteral("50"), 60000);
+    QCOMPARE(f->spinRPM->value(), control); // a later report moves only the display
+
+    // The first report after a connection moves the control as well.
+    m_station->disconnect();
+    QVERIFY(m_station->connect());
+    QTRY_COMPARE_WITH_TIMEOUT(f->spinRPM->value(), 50, 60000);
+    QCOMPARE(f->editRPM->text(), QStringLiteral("50"));
+    other.SetTransmit(false);
+    other.Disconnect();
 }
 
 QTEST_MAIN(tst_TabImage)

@@ -128,15 +128,15 @@ void tst_TabSimulation::replayButtonsDriveTheRadar()
     QComboBox* names = page->findChild<QComboBox*>("comboReplayNames");
 
     // The connection's query already brought the list; Get List asks again.
-    QTRY_COMPARE_WITH_TIMEOUT(names->count(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorIdle"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(names->count(), 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorIdle"), 60000);
     push("pushReplayGetList");
     QCOMPARE(names->count(), 0);
     QCOMPARE(label("labelReplaySize"), QString());
     // Until the radar's list is back no entry is current: Start sends nothing.
     reports.Clear();
     push("pushReplayStart");
-    QTRY_COMPARE_WITH_TIMEOUT(names->count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(names->count(), 2, 60000);
     QTest::qWait(300);
     QVERIFY(reports.ReplayStatuses().empty());
     QCOMPARE(names->itemText(0), QStringLiteral("crossing.rec"));
@@ -148,28 +148,34 @@ void tst_TabSimulation::replayButtonsDriveTheRadar()
     names->setCurrentIndex(0);
 
     push("pushReplayStart");
-    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorPlaying"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorPlaying"), 60000);
     QCOMPARE(label("labelReplayStatusName"), QStringLiteral("crossing.rec"));
     QCOMPARE(QByteArray(reports.ReplayStatuses().front().name), QByteArray("crossing.rec"));
     // 120 s of recording: one second is 0.83 %.
     auto percent = [&label] { return label("labelReplayProgress").section(' ', 0, 0).toDouble(); };
     QVERIFY(label("labelReplayProgress").endsWith(" %"));
-    QTRY_VERIFY_WITH_TIMEOUT(percent() > 0.5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(percent() > 0.5, 60000);
     saveShot(&window, form->tabs, page, "replay-running.png");
 
     push("pushReplayPause");
-    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorPaused"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorPaused"), 60000);
     const QString pausedAt = label("labelReplayProgress");
+    // Each Query is answered with the status, which a paused replay keeps
+    // where it stopped, also a while later.
+    reports.Clear();
     push("pushReplayQuery");
+    QTRY_VERIFY2_WITH_TIMEOUT(!reports.ReplayStatuses().empty(), "the radar's answer to the first query", 30000);
+    QCOMPARE(label("labelReplayProgress"), pausedAt);
     QTest::qWait(1200);
+    reports.Clear();
     push("pushReplayQuery");
-    QTest::qWait(200);
+    QTRY_VERIFY2_WITH_TIMEOUT(!reports.ReplayStatuses().empty(), "the radar's answer to the second query", 30000);
     QCOMPARE(label("labelReplayProgress"), pausedAt);
 
     push("pushReplayPause");
-    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorPlaying"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorPlaying"), 60000);
     push("pushReplayStop");
-    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorStopped"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("labelReplayState"), QStringLiteral("ESimulatorStopped"), 60000);
 
     window.ImageClient()->RemoveStateObserver(&reports);
     form->pushMultiRadarConnect->click();

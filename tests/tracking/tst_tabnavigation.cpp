@@ -37,8 +37,8 @@ private:
     // after `after` snapshots.
     tTTFilteredHeader NextHeader(std::size_t after) const
     {
-        for (int i = 0; i < 250 && m_link->recorder.filtered().size() <= after + 1; ++i)
-            QTest::qWait(20);
+        if (!QTest::qWaitFor([&] { return m_link->recorder.filtered().size() > after + 1; }, 60000))
+            qWarning("gave up waiting for the tracker's snapshot number %zu", after + 2);
         const auto all = m_link->recorder.filtered();
         return all.size() > after + 1 ? all.back().Header() : tTTFilteredHeader{};
     }

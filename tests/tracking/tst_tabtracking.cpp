@@ -79,9 +79,10 @@ private:
     // Waits for the tracker's next zones report after `before` of them.
     bool WaitZones(std::size_t before) const
     {
-        for (int i = 0; i < 250 && m_link->recorder.zones().size() <= before; ++i)
-            QTest::qWait(20);
-        return m_link->recorder.zones().size() > before;
+        if (QTest::qWaitFor([&] { return m_link->recorder.zones().size() > before; }, 60000))
+            return true;
+        qWarning("gave up waiting for the tracker's zones report number %zu", before + 1);
+        return false;
     }
 
     std::unique_ptr<tTrackerFixture> m_tracker;

@@ -11,13 +11,13 @@
 #include "tracking/tTabFiltered.h"
 #include "ui_GUIDemo.h"
 #include "TestDataRoot.h"
+#include "UiThreadSpy.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -46,7 +46,7 @@ private:
 
     TestDataRoot* m_root = nullptr;
     GUIDemo* m_window = nullptr;
-    QSignalSpy* m_targets = nullptr;
+    UiThreadSpy* m_targets = nullptr;
     int32_t m_serverID = 0;
 };
 
@@ -64,8 +64,8 @@ void tst_TrackingPages::initTestCase()
     m_root->writeConfig("tolvik_radar=\n");
     m_window = new GUIDemo;
     m_window->resize(1400, 900);
-    m_targets = new QSignalSpy(m_window, &GUIDemo::UpdateTargetTarget_signal);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, 5000);
+    m_targets = new UiThreadSpy(m_window, &GUIDemo::UpdateTargetTarget_signal);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, 60000);
 }
 
 void tst_TrackingPages::cleanupTestCase()
@@ -98,7 +98,8 @@ void tst_TrackingPages::Shot(QWidget* page, const char* name)
         return;
     m_window->Form()->tabs->setCurrentWidget(page);
     m_window->show();
-    QTest::qWait(200);
+    if (!QTest::qWaitForWindowExposed(m_window))
+        return;
     m_window->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
@@ -115,12 +116,12 @@ void tst_TrackingPages::connectEnablesThePages()
 
     // The tracker's state on connection reaches the displays and, being the
     // first after a connection, the controls.
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editTZRangeEnd_1")->text(), QStringLiteral("1500"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editTZRangeEnd_1")->text(), QStringLiteral("1500"), 60000);
     QCOMPARE(W<QSpinBox>("spinTZRangeEnd_1")->value(), 1500);
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editDZDistance")->text(), QStringLiteral("500"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editDZDistance")->text(), QStringLiteral("500"), 60000);
     QCOMPARE(W<QSpinBox>("spinDZDistance")->value(), 500);
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editInstallMaxRange")->text(), QStringLiteral("88896.0"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(W<QDoubleSpinBox>("spinInstallMaxRange")->maximum(), 88896.0, 5000); // feature 53, metres
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editInstallMaxRange")->text(), QStringLiteral("88896.0"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QDoubleSpinBox>("spinInstallMaxRange")->maximum(), 88896.0, 60000); // feature 53, metres
     QCOMPARE(W<QLineEdit>("editZonesEnabled")->text(), QStringLiteral("0"));
 }
 
@@ -133,8 +134,8 @@ void tst_TrackingPages::updateMovesTheControlsBackToTheRadarsValues()
     W<QSpinBox>("spinDZDistance")->setValue(900);
     W<QSpinBox>("spinTZRangeEnd_1")->setValue(1400);
     W<QPushButton>("pushUpdateManual")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(W<QSpinBox>("spinDZDistance")->value(), 500, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(W<QSpinBox>("spinTZRangeEnd_1")->value(), 1500, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QSpinBox>("spinDZDistance")->value(), 500, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QSpinBox>("spinTZRangeEnd_1")->value(), 1500, 60000);
     QCOMPARE(W<QLineEdit>("editDZDistance")->text(), QStringLiteral("500"));
 }
 
@@ -147,9 +148,9 @@ void tst_TrackingPages::aZoneAcquiresAShipThatEntersIt()
     W<QCheckBox>("checkTZAlarmsEnable_1")->click();
     W<QCheckBox>("checkZonesEnabled")->click();
     W<QCheckBox>("checkFilteredTargets")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editTZAutoAcquire_1")->text(), QStringLiteral("1"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editZonesEnabled")->text(), QStringLiteral("1"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editFilteredTargets")->text(), QStringLiteral("1"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editTZAutoAcquire_1")->text(), QStringLiteral("1"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editZonesEnabled")->text(), QStringLiteral("1"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(W<QLineEdit>("editFilteredTargets")->text(), QStringLiteral("1"), 60000);
 
     auto acquired = [&] {
         for (const QList<QVariant>& call : *m_targets) {
@@ -161,17 +162,17 @@ void tst_TrackingPages::aZoneAcquiresAShipThatEntersIt()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(acquired(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(acquired(), 60000);
     QVERIFY(m_serverID > 0);
 }
 
 void tst_TrackingPages::theFilteredPageListsIt()
 {
     // The snapshot of the revolution that acquired it may still be on its way.
-    QTRY_COMPARE_WITH_TIMEOUT(FilteredCell(4), QStringLiteral("Auto Zone 0"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(FilteredCell(4), QStringLiteral("Auto Zone 0"), 60000);
     // Steady, heading straight at own ship: closest approach near zero, soon,
     // so inside the danger limits (500 m, 360 s).
-    QTRY_COMPARE_WITH_TIMEOUT(FilteredCell(3), QStringLiteral("Steady"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(FilteredCell(3), QStringLiteral("Steady"), 60000);
     QVERIFY2(FilteredCell(6).toDouble() < 50.0, qPrintable(FilteredCell(6)));
     QVERIFY(FilteredCell(5).contains(QStringLiteral("Dangerous")));
     QVERIFY(W<QLabel>("labelFilteredAcquired")->text().toInt() >= 1);
@@ -191,7 +192,7 @@ void tst_TrackingPages::aNavigationUpdateChangesItsClosestApproach()
 
     // The ship now passes astern: its closest approach opens beyond the danger
     // distance (some 1 km) and it is no longer dangerous.
-    QTRY_VERIFY_WITH_TIMEOUT(FilteredCell(6).toDouble() > 500.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(FilteredCell(6).toDouble() > 500.0, 60000);
     QVERIFY(!FilteredCell(5).contains(QStringLiteral("Dangerous")));
     QCOMPARE(W<QLabel>("labelFilteredSpeed")->text(), QStringLiteral("10.0 m/s, Ground"));
     QCOMPARE(W<QLabel>("labelFilteredCourse")->text(), QStringLiteral("90.0 deg"));
@@ -205,7 +206,7 @@ void tst_TrackingPages::aNavigationUpdateChangesItsClosestApproach()
 
 void tst_TrackingPages::cancelOnTheFilteredPageEndsTheTrack()
 {
-    QSignalSpy snapshots(m_window, &GUIDemo::UpdateFilteredTargets_signal);
+    UiThreadSpy snapshots(m_window, &GUIDemo::UpdateFilteredTargets_signal);
     auto* table = W<QTableView>("widgetRankingTable");
     table->selectRow(FilteredRow());
     QCOMPARE(m_window->TabFiltered()->SelectedServerID(), uint32_t(m_serverID));
@@ -218,7 +219,7 @@ void tst_TrackingPages::cancelOnTheFilteredPageEndsTheTrack()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(cancelled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled(), 60000);
     // One snapshot lists it once more as canceled; the ship itself is ranked
     // on under a new server ID, so the selection ends.
     auto listedCanceled = [&] {
@@ -230,8 +231,8 @@ void tst_TrackingPages::cancelOnTheFilteredPageEndsTheTrack()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(listedCanceled(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabFiltered()->SelectedServerID(), 0u, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(listedCanceled(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->TabFiltered()->SelectedServerID(), 0u, 60000);
     QCOMPARE(FilteredRow(), -1);
 }
 
