@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -258,34 +260,131 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
                                    captureText(description, statuses, scanNo, now, reducedSize), &error);
         }
     }
-    // The reduced file goes into place first: whoever sees a full-size name
-    // finds its reduced partner complete beside it.
-    if (written && !reduced->commit()) {
-        error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced->errorString());
-        written = false;
-    }
-    if (written && full && !full->commit()) {
-        error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full->errorString());
-        QFile::remove(directory + QLatin1Char('/') + reducedName);
-        written = false;
+    {
+        // Renames and trimming of one store happen together, so another
+        // store's trim never lists half a pair nor deletes what this one
+        // deletes.
+        QMutexLocker locker(&captureDirectoryLock());
+        // The reduced file goes into place first: whoever sees a full-size
+        // name finds its reduced partner complete beside it.
+        if (written && !reduced->commit()) {
+            error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced->errorString());
+            written = false;
+        }
+        if (written && full && !full->commit()) {
+            error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full->errorString());
+            QFile::remove(directory + QLatin1Char('/') + reducedName);
+            written = false;
+        }
+        if (written)
+            trimDirectoryLocked(directory, format, reducedSize);
     }
     if (!written) {
         CaptureHealth::instance().failed(error);
         return QString();
     }
     CaptureHealth::instance().stored();
-    trimCaptureDirectory(directory);
     return directory + QLatin1Char('/') + fullName;
+}
+
+QMutex& Math_m::captureDirectoryLock()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+namespace {
+
+// The name parts of `format` in order: the tokens that contribute text.
+QStringList namedTokens(const QString& format)
+{
+    static const QStringList known{"rdr", "yyyymmdd", "hhmmss", "rpm", "range_m", "gain",
+                                   "ftc", "sea", "rain", "scan_no", "img_size_px"};
+    QStringList tokens;
+    for (const QString& piece : format.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString token = piece.trimmed();
+        if (known.contains(token))
+            tokens.append(token);
+    }
+    return tokens;
+}
+
+QString pairKeyOf(const QString& name, int partCount, int sizeAt, const QString& fullSize, const QString& reducedSize)
+{
+    if (sizeAt < 0)
+        return name;
+    const int stemLength = name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size();
+    // Where the image-size part begins and ends; one pass, no copies (the
+    // trim runs this on every file of the day).
+    int part = 0;
+    int begin = 0;
+    int end = -1;
+    for (int i = 0; i <= stemLength; ++i) {
+        if (i < stemLength && name.at(i) != QLatin1Char('-'))
+            continue;
+        if (part == sizeAt)
+            end = i;
+        ++part;
+        if (part == sizeAt)
+            begin = i + 1;
+    }
+    if (part != partCount || end < 0)
+        return name;
+    const QStringRef size = name.midRef(begin, end - begin);
+    if (size != fullSize && size != reducedSize)
+        return name;
+    // Without the part and one of the dashes beside it.
+    if (begin > 0)
+        return name.left(begin - 1) + name.midRef(end, stemLength - end);
+    return name.mid(qMin(end + 1, stemLength), stemLength - qMin(end + 1, stemLength));
+}
+
+} // namespace
+
+QString Math_m::pairKey(const QString& name, const QString& format, int reducedSize)
+{
+    // The parts of a name are the texts of the known tokens, in order; the
+    // two files of a scan differ only in the image-size part.
+    const QStringList tokens = namedTokens(format);
+    return pairKeyOf(name, tokens.size(), tokens.indexOf(QStringLiteral("img_size_px")), QString::number(kImageSize),
+                     QString::number(reducedSize));
 }
 
 void Math_m::trimCaptureDirectory(const QString& directory)
 {
+    QMutexLocker locker(&captureDirectoryLock());
+    trimDirectoryLocked(directory, configFileFormat(), configReducedFileSize());
+}
+
+void Math_m::trimDirectoryLocked(const QString& directory, const QString& format, int reducedSize)
+{
     QDir dir(directory);
     const QStringList entries = dir.entryList(QStringList{QStringLiteral("*.png")}, QDir::NoFilter, QDir::Name);
-    if (entries.size() > kRetainedFiles) {
-        // Another composition's trim may have removed them already.
-        dir.remove(entries.at(0));
-        dir.remove(entries.at(1));
+    int count = entries.size();
+    if (count <= kRetainedFiles)
+        return;
+    // Scans in the order of their first file by name; a scan's files go
+    // together, so no scan is left with only one of them.
+    QStringList order;
+    QHash<QString, QStringList> files;
+    const QStringList tokens = namedTokens(format);
+    const int sizeAt = tokens.indexOf(QStringLiteral("img_size_px"));
+    const QString fullText = QString::number(kImageSize);
+    const QString reducedText = QString::number(reducedSize);
+    for (const QString& entry : entries) {
+        const QString key = pairKeyOf(entry, tokens.size(), sizeAt, fullText, reducedText);
+        QStringList& group = files[key];
+        if (group.isEmpty())
+            order.append(key);
+        group.append(entry);
+    }
+    for (const QString& key : order) {
+        if (count <= kRetainedFiles)
+            break;
+        for (const QString& entry : files.value(key)) {
+            dir.remove(entry);
+            --count;
+        }
     }
 }
 

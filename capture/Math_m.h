@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -62,7 +63,17 @@ public:
     static QString captureToken(const QString& token, const QDate& date, const QTime& time,
                                 const QMap<QString, int>& statuses, int scanNo, int imageSize);
 
-    // Keeps a day directory at no more than 500 PNG entries by deleting the two
-    // that sort first by name.
+    // Keeps a day directory at no more than 500 PNG entries by deleting the
+    // scans whose files sort first by name, both files of a scan together.
+    // Stores and trims of all compositions take turns, so the directory
+    // settles at 500 however many run at once.
     static void trimCaptureDirectory(const QString& directory);
+
+    // What the two files of one scan share: the name without its image-size
+    // part, for names of `format`; the name itself for any other.
+    static QString pairKey(const QString& name, const QString& format, int reducedSize);
+
+private:
+    static QMutex& captureDirectoryLock();
+    static void trimDirectoryLocked(const QString& directory, const QString& format, int reducedSize);
 };
