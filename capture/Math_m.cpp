@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "capture/CaptureHealth.h"
+#include "capture/ScanWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using Vesmar::RadarSDK::Spoke::SpokeWord;
@@ -78,8 +80,12 @@ public:
     explicit Plotter(QImage& image)
         : m_bits(image.bits()), m_bytesPerLine(image.bytesPerLine())
     {
-        for (unsigned v = 0; v < 16; ++v)
-            m_colour[v] = qRgba(int(0 * v / 15), int(255 * v / 15), int(0 * v / 15), 255);
+        // Each level's pixel as the picture's format stores it.
+        QImage one(1, 1, image.format());
+        for (unsigned v = 0; v < 16; ++v) {
+            one.setPixel(0, 0, qRgba(int(0 * v / 15), int(255 * v / 15), int(0 * v / 15), 255));
+            std::memcpy(&m_colour[v], one.constBits(), sizeof(quint32));
+        }
     }
 
     inline void plot(const Direction& d, int r, unsigned v)
@@ -87,13 +93,13 @@ public:
         const float radius = float(r);
         const int x = kCentre + roundAway(radius * d.sin);
         const int y = kCentre - roundAway(radius * d.cos);
-        reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_bytesPerLine)[x] = m_colour[v];
+        reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bytesPerLine)[x] = m_colour[v];
     }
 
 private:
     uchar* m_bits;
     qsizetype m_bytesPerLine;
-    QRgb m_colour[16];
+    quint32 m_colour[16];
 };
 
 // Calls `draw(r, v)` for every sample of byte range [first, last) above noise.
@@ -117,14 +123,24 @@ Math_m::Math_m(QObject* parent) : QObject(parent) {}
 
 QImage Math_m::drawScan(const SpokeGroup& spokes)
 {
+    QImage image(kImageSize, kImageSize, QImage::Format_ARGB32);
+    if (image.isNull() || !drawScanInto(image, spokes))
+        return QImage();
+    return image;
+}
+
+bool Math_m::drawScanInto(QImage& picture, const SpokeGroup& spokes)
+{
+    if (picture.width() != kImageSize || picture.height() != kImageSize || picture.depth() != 32)
+        picture = QImage(kImageSize, kImageSize, ScanWorkspace::kPictureFormat);
+    if (picture.isNull())
+        return false;
     // Drawn straight into the picture: a sample above noise always sets its
     // pixel and one at or below noise never touches it, so the last write per
     // pixel is the picture's value, as a grid of sample values would give.
-    QImage image(kImageSize, kImageSize, QImage::Format_ARGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::transparent);
-    Plotter plotter(image);
+    // All zero is transparent in every 32-bit format with alpha.
+    std::memset(picture.bits(), 0, size_t(picture.sizeInBytes()));
+    Plotter plotter(picture);
     const Direction* table = directionTable().data();
 
     for (const Spoke_m& entry : spokes) {
@@ -144,25 +160,29 @@ QImage Math_m::drawScan(const SpokeGroup& spokes)
             plotter.plot(d[kOuterPlus], r, v);
         });
     }
-    return image;
+    return true;
 }
 
 QString Math_m::composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses,
                                 const QString& serial)
 {
-    QString path;
-    {
-        const QImage image = drawScan(spokes);
-        if (image.isNull()) {
-            CaptureHealth::instance().failed(QStringLiteral("no memory for the scan image"));
-            return path;
-        }
-        const QMap<QString, int> values = statuses ? *statuses : QMap<QString, int>();
-        // The scale of the picture as the radar gave it at the end of the turn.
-        const CaptureDescription description{serial, spokes.isEmpty() ? 0u : spokes.constLast().m_PixelCellSize_mm};
-        path = storeScan(image, group, values, QDateTime::currentDateTime(), description);
+    // The picture and the encoder's buffers of an earlier composition: no
+    // fresh pages to fault in, no 16 MiB to clear by allocation.
+    ScanWorkspace::Lease workspace = ScanWorkspace::borrow();
+    bool drawn = false;
+    try {
+        drawn = drawScanInto(workspace->picture, spokes);
+    } catch (const std::bad_alloc&) {
+        drawn = false;
     }
-    return path;
+    if (!drawn) {
+        CaptureHealth::instance().failed(QStringLiteral("no memory for the scan image"));
+        return QString();
+    }
+    const QMap<QString, int> values = statuses ? *statuses : QMap<QString, int>();
+    // The scale of the picture as the radar gave it at the end of the turn.
+    const CaptureDescription description{serial, spokes.isEmpty() ? 0u : spokes.constLast().m_PixelCellSize_mm};
+    return storeScan(workspace->picture, group, values, QDateTime::currentDateTime(), description, &workspace->png);
 }
 
 QVector<PngEncoder::TextChunk> Math_m::captureText(const CaptureDescription& description, const QMap<QString, int>& statuses,
@@ -198,11 +218,11 @@ using PendingFile = std::unique_ptr<QSaveFile>;
 // `what` names the file in messages, which say the same for every scan that
 // fails for the same reason.
 bool writePending(PendingFile& pending, const QString& directory, const QString& name, const char* what,
-                  const QImage& image, const QVector<PngEncoder::TextChunk>& text, QString* error)
+                  const QImage& image, const QVector<PngEncoder::TextChunk>& text, PngEncoder::Scratch& png,
+                  QString* error)
 {
     QString encodeError;
-    const QByteArray png = PngEncoder::encode(image, text, &encodeError);
-    if (png.isEmpty()) {
+    if (!PngEncoder::encodeInto(png, image, text, &encodeError)) {
         *error = QStringLiteral("cannot encode the %1 image: %2").arg(QLatin1String(what), encodeError);
         return false;
     }
@@ -212,7 +232,7 @@ bool writePending(PendingFile& pending, const QString& directory, const QString&
     bool writing = pending->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     qint64 done = 0;
     while (writing && done < png.size()) {
-        const qint64 n = pending->write(png.constData() + done, png.size() - done);
+        const qint64 n = pending->write(png.data() + done, png.size() - done);
         writing = n > 0;
         done += qMax<qint64>(n, 0);
     }
@@ -227,8 +247,13 @@ bool writePending(PendingFile& pending, const QString& directory, const QString&
 } // namespace
 
 QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses, const QDateTime& now,
-                          const CaptureDescription& description)
+                          const CaptureDescription& description, PngEncoder::Scratch* scratch)
 {
+    std::unique_ptr<PngEncoder::Scratch> own;
+    if (!scratch) {
+        own = std::make_unique<PngEncoder::Scratch>();
+        scratch = own.get();
+    }
     const QDate date = now.date();
     const QTime time = now.time();
     const QString format = configFileFormat();
@@ -248,7 +273,7 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
         error = QStringLiteral("cannot create the capture directory %1").arg(directory);
     if (written && fullName != reducedName)
         written = writePending(full, directory, fullName, "full-size", image,
-                               captureText(description, statuses, scanNo, now, kImageSize), &error);
+                               captureText(description, statuses, scanNo, now, kImageSize), *scratch, &error);
     if (written) {
         const QImage small =
             image.scaled(reducedSize, reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -257,7 +282,7 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
             written = false;
         } else {
             written = writePending(reduced, directory, reducedName, "reduced", small,
-                                   captureText(description, statuses, scanNo, now, reducedSize), &error);
+                                   captureText(description, statuses, scanNo, now, reducedSize), *scratch, &error);
         }
     }
     {
