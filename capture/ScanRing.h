@@ -46,8 +46,9 @@ public:
     // kLateSpokes spokes, for spokes of it still under way.
     static constexpr int kSettle_ms = 50;
     // A pause between two spokes this long breaks the turn under way: far
-    // longer than any delay of the spoke path, far shorter than a turn.
-    static constexpr int kSilence_ms = 300;
+    // longer than any delay of the spoke path, shorter than a turn at up to
+    // 60 rpm, which a stream that fell behind and skipped ahead was silent for.
+    static constexpr int kSilence_ms = 600;
 
     // The process-wide ring the station uses.
     static ScanRing& instance();

@@ -286,10 +286,13 @@ void tst_Revolutions::connectionEndingMidTurn()
 {
     ScanRing ring(3600 * 1000);
     MyImage capture(nullptr, &ring);
+    // At the radar's pace on a clock of the test's, so that no pause of a
+    // loaded machine reads as a silence.
+    qint64 time_ms = 0;
     auto feed = [&](uint32_t from, uint32_t to) {
         for (uint32_t s = from; s < to; ++s) {
-            const Spoke_m spoke = spokeFor(s);
-            capture.processSpoke_slot(&spoke.spoke, 195);
+            ring.addSpoke(spokeFor(s), time_ms);
+            time_ms = qint64(s * kSpokeInterval_ms);
         }
     };
     feed(0, 3 * kSpokesPerTurn + 700);  // turns 0..2, and 700 spokes of turn 3
