@@ -41,6 +41,9 @@ public:
     virtual void HandleMenuAction(QAction* action, const QPoint& position);
     virtual void DrawImage(QPainter& painter);
     virtual void DrawOverlay(QPainter& painter);
+    // Whether the picture changed since it was last painted; the repaint
+    // timer skips a paint when it did not.
+    virtual bool PictureChanged() const { return true; }
 
     // Keeps, moves or forgets the mark of one tracked target.
     void UpdateTrackedTarget(const tTargetPtr& target);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/tQCustomFrame.h"
+#include "display/tScaledPicture.h"
 
 enum ePalette
 {
@@ -25,6 +26,10 @@ public:
     void HandleMenuAction(QAction* action, const QPoint& position) override;
     void DrawImage(QPainter& painter) override;
 
+    bool PictureChanged() const override { return m_scaledPicture.Changed(); }
+    // The picture as painted; the tab marks in it what each spoke drew.
+    tScaledPicture& ScaledPicture() { return m_scaledPicture; }
+
     int TrailsTime() const { return m_trailsTime_s; }
     int Palette() const { return m_palette; }
 
@@ -44,6 +49,7 @@ private:
     // Side of the square the picture is drawn in.
     int Side() const;
 
+    tScaledPicture m_scaledPicture;
     int m_trailsTime_s = 15;
     int m_palette = 1;
     QMenu* m_trailsMenu = nullptr;

@@ -37,7 +37,12 @@ void tTabBaseSpokes::UpdateTarget(tTargetPtr target)
 
 void tTabBaseSpokes::Timer_timeout()
 {
-    m_frame->update();
+    // A picture that did not change is not painted again, but for a paint a
+    // second that keeps what is drawn over it current.
+    if (m_frame->PictureChanged() || ++m_idleTicks >= 20) {
+        m_idleTicks = 0;
+        m_frame->update();
+    }
 }
 
 void tTabBaseSpokes::ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)

@@ -32,6 +32,8 @@ public slots:
 
 private:
     void ApplyPalette();
+    // Tells the frame what the controller drew for `spoke`; image mutex held.
+    void MarkDrawn(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
 
     QImage* m_image = nullptr;
     tQPPIFrame* m_ppiFrame;
@@ -41,4 +43,6 @@ private:
     tPaletteTable m_palettes;
     const Vesmar::RadarSDK::tRadarColourLookUpTable* m_currentTable = nullptr;
     int m_currentTrailsTime = 0;
+    // Bearing of the last spoke drawn, in 1/4096 of a turn; -1 before one.
+    int m_lastAngle = -1;
 };
