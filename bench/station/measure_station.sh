@@ -20,7 +20,7 @@
 # The simulated radar's rendering is not the station's cost; it is reported
 # apart from bench_qrvclient_scene's figure (spokes per second on one core)
 # when that benchmark is built, and subtracted from the radar library's line.
-set -euo pipefail
+set -uo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 seconds="${1:-30}"
 scenario="${2:-}"
@@ -28,6 +28,7 @@ station="${STATION:-$top/build/release/bin/radarstation}"
 port="${MEASURE_PORT:-52310}"
 display="${MEASURE_DISPLAY:-:97}"
 rpm=48
+station="$(cd "$(dirname "$station")" && pwd)/$(basename "$station")"
 [ -x "$station" ] || { echo "no release station at $station (scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DSTATION_TESTS=OFF)"; exit 1; }
 
 root="$(mktemp -d)"
@@ -77,7 +78,9 @@ measure() {
   local up=0
   for _ in $(seq 1 120); do
     sleep 1
-    if ask 'get radar.state' | grep -q '"health":"OK"'; then up=1; break; fi
+    local state
+    state=$(ask 'get radar.state' || true)
+    if [[ "$state" == *'"health":"OK"'* ]]; then up=1; break; fi
   done
   [ "$up" = 1 ] || { echo "$mode: the station did not connect"; kill "$pid"; return 1; }
   ask 'set radar.power transmit' > /dev/null
