@@ -2,15 +2,19 @@
 
 #include "app/Config.h"
 #include "capture/CaptureHealth.h"
+#include "capture/ScanWorkspace.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
 
 #include <memory>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using Vesmar::RadarSDK::Spoke::SpokeWord;
@@ -76,8 +80,12 @@ public:
     explicit Plotter(QImage& image)
         : m_bits(image.bits()), m_bytesPerLine(image.bytesPerLine())
     {
-        for (unsigned v = 0; v < 16; ++v)
-            m_colour[v] = qRgba(int(0 * v / 15), int(255 * v / 15), int(0 * v / 15), 255);
+        // Each level's pixel as the picture's format stores it.
+        QImage one(1, 1, image.format());
+        for (unsigned v = 0; v < 16; ++v) {
+            one.setPixel(0, 0, qRgba(int(0 * v / 15), int(255 * v / 15), int(0 * v / 15), 255));
+            std::memcpy(&m_colour[v], one.constBits(), sizeof(quint32));
+        }
     }
 
     inline void plot(const Direction& d, int r, unsigned v)
@@ -85,13 +93,13 @@ public:
         const float radius = float(r);
         const int x = kCentre + roundAway(radius * d.sin);
         const int y = kCentre - roundAway(radius * d.cos);
-        reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_bytesPerLine)[x] = m_colour[v];
+        reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_bytesPerLine)[x] = m_colour[v];
     }
 
 private:
     uchar* m_bits;
     qsizetype m_bytesPerLine;
-    QRgb m_colour[16];
+    quint32 m_colour[16];
 };
 
 // Calls `draw(r, v)` for every sample of byte range [first, last) above noise.
@@ -115,14 +123,24 @@ Math_m::Math_m(QObject* parent) : QObject(parent) {}
 
 QImage Math_m::drawScan(const SpokeGroup& spokes)
 {
+    QImage image(kImageSize, kImageSize, QImage::Format_ARGB32);
+    if (image.isNull() || !drawScanInto(image, spokes))
+        return QImage();
+    return image;
+}
+
+bool Math_m::drawScanInto(QImage& picture, const SpokeGroup& spokes)
+{
+    if (picture.width() != kImageSize || picture.height() != kImageSize || picture.depth() != 32)
+        picture = QImage(kImageSize, kImageSize, ScanWorkspace::kPictureFormat);
+    if (picture.isNull())
+        return false;
     // Drawn straight into the picture: a sample above noise always sets its
     // pixel and one at or below noise never touches it, so the last write per
     // pixel is the picture's value, as a grid of sample values would give.
-    QImage image(kImageSize, kImageSize, QImage::Format_ARGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::transparent);
-    Plotter plotter(image);
+    // All zero is transparent in every 32-bit format with alpha.
+    std::memset(picture.bits(), 0, size_t(picture.sizeInBytes()));
+    Plotter plotter(picture);
     const Direction* table = directionTable().data();
 
     for (const Spoke_m& entry : spokes) {
@@ -142,25 +160,29 @@ QImage Math_m::drawScan(const SpokeGroup& spokes)
             plotter.plot(d[kOuterPlus], r, v);
         });
     }
-    return image;
+    return true;
 }
 
 QString Math_m::composeImageMap(int group, const SpokeGroup& spokes, QMap<QString, int>* statuses,
                                 const QString& serial)
 {
-    QString path;
-    {
-        const QImage image = drawScan(spokes);
-        if (image.isNull()) {
-            CaptureHealth::instance().failed(QStringLiteral("no memory for the scan image"));
-            return path;
-        }
-        const QMap<QString, int> values = statuses ? *statuses : QMap<QString, int>();
-        // The scale of the picture as the radar gave it at the end of the turn.
-        const CaptureDescription description{serial, spokes.isEmpty() ? 0u : spokes.constLast().m_PixelCellSize_mm};
-        path = storeScan(image, group, values, QDateTime::currentDateTime(), description);
+    // The picture and the encoder's buffers of an earlier composition: no
+    // fresh pages to fault in, no 16 MiB to clear by allocation.
+    ScanWorkspace::Lease workspace = ScanWorkspace::borrow();
+    bool drawn = false;
+    try {
+        drawn = drawScanInto(workspace->picture, spokes);
+    } catch (const std::bad_alloc&) {
+        drawn = false;
     }
-    return path;
+    if (!drawn) {
+        CaptureHealth::instance().failed(QStringLiteral("no memory for the scan image"));
+        return QString();
+    }
+    const QMap<QString, int> values = statuses ? *statuses : QMap<QString, int>();
+    // The scale of the picture as the radar gave it at the end of the turn.
+    const CaptureDescription description{serial, spokes.isEmpty() ? 0u : spokes.constLast().m_PixelCellSize_mm};
+    return storeScan(workspace->picture, group, values, QDateTime::currentDateTime(), description, &workspace->png);
 }
 
 QVector<PngEncoder::TextChunk> Math_m::captureText(const CaptureDescription& description, const QMap<QString, int>& statuses,
@@ -196,11 +218,11 @@ using PendingFile = std::unique_ptr<QSaveFile>;
 // `what` names the file in messages, which say the same for every scan that
 // fails for the same reason.
 bool writePending(PendingFile& pending, const QString& directory, const QString& name, const char* what,
-                  const QImage& image, const QVector<PngEncoder::TextChunk>& text, QString* error)
+                  const QImage& image, const QVector<PngEncoder::TextChunk>& text, PngEncoder::Scratch& png,
+                  QString* error)
 {
     QString encodeError;
-    const QByteArray png = PngEncoder::encode(image, text, &encodeError);
-    if (png.isEmpty()) {
+    if (!PngEncoder::encodeInto(png, image, text, &encodeError)) {
         *error = QStringLiteral("cannot encode the %1 image: %2").arg(QLatin1String(what), encodeError);
         return false;
     }
@@ -210,7 +232,7 @@ bool writePending(PendingFile& pending, const QString& directory, const QString&
     bool writing = pending->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     qint64 done = 0;
     while (writing && done < png.size()) {
-        const qint64 n = pending->write(png.constData() + done, png.size() - done);
+        const qint64 n = pending->write(png.data() + done, png.size() - done);
         writing = n > 0;
         done += qMax<qint64>(n, 0);
     }
@@ -225,8 +247,13 @@ bool writePending(PendingFile& pending, const QString& directory, const QString&
 } // namespace
 
 QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses, const QDateTime& now,
-                          const CaptureDescription& description)
+                          const CaptureDescription& description, PngEncoder::Scratch* scratch)
 {
+    std::unique_ptr<PngEncoder::Scratch> own;
+    if (!scratch) {
+        own = std::make_unique<PngEncoder::Scratch>();
+        scratch = own.get();
+    }
     const QDate date = now.date();
     const QTime time = now.time();
     const QString format = configFileFormat();
@@ -246,7 +273,7 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
         error = QStringLiteral("cannot create the capture directory %1").arg(directory);
     if (written && fullName != reducedName)
         written = writePending(full, directory, fullName, "full-size", image,
-                               captureText(description, statuses, scanNo, now, kImageSize), &error);
+                               captureText(description, statuses, scanNo, now, kImageSize), *scratch, &error);
     if (written) {
         const QImage small =
             image.scaled(reducedSize, reducedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -255,37 +282,134 @@ QString Math_m::storeScan(const QImage& image, int scanNo, const QMap<QString, i
             written = false;
         } else {
             written = writePending(reduced, directory, reducedName, "reduced", small,
-                                   captureText(description, statuses, scanNo, now, reducedSize), &error);
+                                   captureText(description, statuses, scanNo, now, reducedSize), *scratch, &error);
         }
     }
-    // The reduced file goes into place first: whoever sees a full-size name
-    // finds its reduced partner complete beside it.
-    if (written && !reduced->commit()) {
-        error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced->errorString());
-        written = false;
-    }
-    if (written && full && !full->commit()) {
-        error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full->errorString());
-        QFile::remove(directory + QLatin1Char('/') + reducedName);
-        written = false;
+    {
+        // Renames and trimming of one store happen together, so another
+        // store's trim never lists half a pair nor deletes what this one
+        // deletes.
+        QMutexLocker locker(&captureDirectoryLock());
+        // The reduced file goes into place first: whoever sees a full-size
+        // name finds its reduced partner complete beside it.
+        if (written && !reduced->commit()) {
+            error = QStringLiteral("cannot store the reduced image in %1: %2").arg(directory, reduced->errorString());
+            written = false;
+        }
+        if (written && full && !full->commit()) {
+            error = QStringLiteral("cannot store the full-size image in %1: %2").arg(directory, full->errorString());
+            QFile::remove(directory + QLatin1Char('/') + reducedName);
+            written = false;
+        }
+        if (written)
+            trimDirectoryLocked(directory, format, reducedSize);
     }
     if (!written) {
         CaptureHealth::instance().failed(error);
         return QString();
     }
     CaptureHealth::instance().stored();
-    trimCaptureDirectory(directory);
     return directory + QLatin1Char('/') + fullName;
+}
+
+QMutex& Math_m::captureDirectoryLock()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+namespace {
+
+// The name parts of `format` in order: the tokens that contribute text.
+QStringList namedTokens(const QString& format)
+{
+    static const QStringList known{"rdr", "yyyymmdd", "hhmmss", "rpm", "range_m", "gain",
+                                   "ftc", "sea", "rain", "scan_no", "img_size_px"};
+    QStringList tokens;
+    for (const QString& piece : format.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString token = piece.trimmed();
+        if (known.contains(token))
+            tokens.append(token);
+    }
+    return tokens;
+}
+
+QString pairKeyOf(const QString& name, int partCount, int sizeAt, const QString& fullSize, const QString& reducedSize)
+{
+    if (sizeAt < 0)
+        return name;
+    const int stemLength = name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size();
+    // Where the image-size part begins and ends; one pass, no copies (the
+    // trim runs this on every file of the day).
+    int part = 0;
+    int begin = 0;
+    int end = -1;
+    for (int i = 0; i <= stemLength; ++i) {
+        if (i < stemLength && name.at(i) != QLatin1Char('-'))
+            continue;
+        if (part == sizeAt)
+            end = i;
+        ++part;
+        if (part == sizeAt)
+            begin = i + 1;
+    }
+    if (part != partCount || end < 0)
+        return name;
+    const QStringRef size = name.midRef(begin, end - begin);
+    if (size != fullSize && size != reducedSize)
+        return name;
+    // Without the part and one of the dashes beside it.
+    if (begin > 0)
+        return name.left(begin - 1) + name.midRef(end, stemLength - end);
+    return name.mid(qMin(end + 1, stemLength), stemLength - qMin(end + 1, stemLength));
+}
+
+} // namespace
+
+QString Math_m::pairKey(const QString& name, const QString& format, int reducedSize)
+{
+    // The parts of a name are the texts of the known tokens, in order; the
+    // two files of a scan differ only in the image-size part.
+    const QStringList tokens = namedTokens(format);
+    return pairKeyOf(name, tokens.size(), tokens.indexOf(QStringLiteral("img_size_px")), QString::number(kImageSize),
+                     QString::number(reducedSize));
 }
 
 void Math_m::trimCaptureDirectory(const QString& directory)
 {
+    QMutexLocker locker(&captureDirectoryLock());
+    trimDirectoryLocked(directory, configFileFormat(), configReducedFileSize());
+}
+
+void Math_m::trimDirectoryLocked(const QString& directory, const QString& format, int reducedSize)
+{
     QDir dir(directory);
     const QStringList entries = dir.entryList(QStringList{QStringLiteral("*.png")}, QDir::NoFilter, QDir::Name);
-    if (entries.size() > kRetainedFiles) {
-        // Another composition's trim may have removed them already.
-        dir.remove(entries.at(0));
-        dir.remove(entries.at(1));
+    int count = entries.size();
+    if (count <= kRetainedFiles)
+        return;
+    // Scans in the order of their first file by name; a scan's files go
+    // together, so no scan is left with only one of them.
+    QStringList order;
+    QHash<QString, QStringList> files;
+    const QStringList tokens = namedTokens(format);
+    const int sizeAt = tokens.indexOf(QStringLiteral("img_size_px"));
+    const QString fullText = QString::number(kImageSize);
+    const QString reducedText = QString::number(reducedSize);
+    for (const QString& entry : entries) {
+        const QString key = pairKeyOf(entry, tokens.size(), sizeAt, fullText, reducedText);
+        QStringList& group = files[key];
+        if (group.isEmpty())
+            order.append(key);
+        group.append(entry);
+    }
+    for (const QString& key : order) {
+        if (count <= kRetainedFiles)
+            break;
+        for (const QString& entry : files.value(key)) {
+            dir.remove(entry);
+            --count;
+        }
     }
 }
 

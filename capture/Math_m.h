@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -38,6 +39,10 @@ public:
     // pixel per sample, green on transparent; later spokes win. A null image
     // when the memory cannot be had.
     static QImage drawScan(const SpokeGroup& spokes);
+    // The same into `picture`, which is cleared first and kept when it is
+    // already a 2048 x 2048 32-bit picture (else made one). False when the
+    // memory cannot be had.
+    static bool drawScanInto(QImage& picture, const SpokeGroup& spokes);
 
     // Writes the full-size and the reduced image named for `now` into the
     // capture directory of its day, trims that directory, and returns the
@@ -46,8 +51,11 @@ public:
     // reduced one first, so a full-size name always has both files whole
     // beside it. A store that fails leaves neither file nor temporary, returns
     // an empty path and tells the capture health why.
+    // `scratch`, when given, holds the encoder's buffers from one store to
+    // the next.
     static QString storeScan(const QImage& image, int scanNo, const QMap<QString, int>& statuses,
-                             const QDateTime& now, const CaptureDescription& description = CaptureDescription());
+                             const QDateTime& now, const CaptureDescription& description = CaptureDescription(),
+                             PngEncoder::Scratch* scratch = nullptr);
 
     // The text chunks of a capture `imageSize` pixels wide: radar serial, UTC
     // time of composition, scan number, range, metres per pixel, rpm, gain,
@@ -62,7 +70,17 @@ public:
     static QString captureToken(const QString& token, const QDate& date, const QTime& time,
                                 const QMap<QString, int>& statuses, int scanNo, int imageSize);
 
-    // Keeps a day directory at no more than 500 PNG entries by deleting the two
-    // that sort first by name.
+    // Keeps a day directory at no more than 500 PNG entries by deleting the
+    // scans whose files sort first by name, both files of a scan together.
+    // Stores and trims of all compositions take turns, so the directory
+    // settles at 500 however many run at once.
     static void trimCaptureDirectory(const QString& directory);
+
+    // What the two files of one scan share: the name without its image-size
+    // part, for names of `format`; the name itself for any other.
+    static QString pairKey(const QString& name, const QString& format, int reducedSize);
+
+private:
+    static QMutex& captureDirectoryLock();
+    static void trimDirectoryLocked(const QString& directory, const QString& format, int reducedSize);
 };

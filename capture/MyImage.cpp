@@ -24,3 +24,8 @@ void MyImage::processSpoke_slot(const Vesmar::RadarSDK::Spoke::t9174Spoke* pSpok
         qDebug().noquote() << "exception handled for [processSpoke]";
     }
 }
+
+void MyImage::connectionEnded()
+{
+    m_ring->endTurn();
+}

@@ -18,6 +18,10 @@ public slots:
     // read during the call. A spoke that cannot be stored is dropped.
     void processSpoke_slot(const Vesmar::RadarSDK::Spoke::t9174Spoke* pSpoke, uint m_PixelCellSize_mm);
 
+    // The connection to the radar ended: the turn under way is not a
+    // revolution and is not stored. Called once no more spokes can come.
+    void connectionEnded();
+
 private:
     ScanRing* m_ring;
 };

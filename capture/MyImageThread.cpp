@@ -41,19 +41,19 @@ MyImageThread::MyImageThread(QMap<QString, int>* statuses, QObject* parent, Scan
 void MyImageThread::doWork()
 {
     qDebug() << "[ImageThread] started";
-    int lastComposed = -1;
     while (m_running) {
         int group = -1;
         SpokeGroup spokes;
-        if (m_ring->takeGroupBeforeCurrent(lastComposed, &group, &spokes)) {
-            lastComposed = group;
+        // Every revolution closed since the last poll, oldest first.
+        while (m_ring->takeClosedGroup(&group, &spokes)) {
             try {
-                QtConcurrent::run(this, &MyImageThread::composeGroup, group, spokes, m_statuses);
+                QtConcurrent::run(this, &MyImageThread::composeGroup, group, std::move(spokes), m_statuses);
             } catch (const std::exception& e) {
                 qDebug().noquote() << "exception worker thread" << e.what();
             } catch (...) {
                 qDebug().noquote() << "exception worker thread";
             }
+            spokes = SpokeGroup();
         }
         QThread::msleep(20);
     }

@@ -74,14 +74,55 @@ void appendText(QByteArray& png, const QString& key, const QString& value)
     appendChunk(png, "iTXt", data);
 }
 
-// Filter byte and RGBA bytes of every row, straight from the pixels' values, so
-// the byte order of the image in memory does not matter.
+bool bytewiseFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGBA8888 || format == QImage::Format_RGBX8888
+           || format == QImage::Format_RGBA8888_Premultiplied;
+}
+
+// Whether a row of a premultiplied picture has a pixel neither opaque nor
+// transparent, the only ones whose plain values differ from the stored ones.
+bool hasPartialAlpha(const uchar* line, int width, QImage::Format format)
+{
+    for (int x = 0; x < width; ++x) {
+        const unsigned alpha = format == QImage::Format_RGBA8888_Premultiplied
+                                   ? line[4 * x + 3]
+                                   : unsigned(qAlpha(reinterpret_cast<const QRgb*>(line)[x]));
+        if (alpha != 0 && alpha != 255)
+            return true;
+    }
+    return false;
+}
+
+// Filter byte and RGBA bytes of every row, without premultiplication. Pictures
+// already in PNG byte order are copied a row at a time; others go through
+// the pixels' values, so the byte order of the image in memory does not
+// matter. Premultiplied rows with blended pixels are turned back into plain
+// ones by Qt's own conversion, one row at a time; scan pictures, opaque echoes
+// on transparency, have none.
 void unfilteredRows(const QImage& image, uchar* out)
 {
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const uchar* line = image.constScanLine(y);
+        QImage::Format format = image.format();
+        QImage plain;
+        const bool premultiplied =
+            format == QImage::Format_RGBA8888_Premultiplied || format == QImage::Format_ARGB32_Premultiplied;
+        if (premultiplied && hasPartialAlpha(line, width, format)) {
+            const QImage::Format to =
+                format == QImage::Format_RGBA8888_Premultiplied ? QImage::Format_RGBA8888 : QImage::Format_ARGB32;
+            plain = QImage(line, width, 1, image.bytesPerLine(), format).convertToFormat(to);
+            line = plain.constScanLine(0);
+            format = to;
+        }
         *out++ = kFilterNone;
+        if (bytewiseFormat(format)) {
+            std::memcpy(out, line, size_t(width) * 4);
+            out += size_t(width) * 4;
+            continue;
+        }
+        const QRgb* pixels = reinterpret_cast<const QRgb*>(line);
         for (int x = 0; x < width; ++x) {
             const QRgb p = pixels[x];
             out[0] = uchar(qRed(p));
@@ -93,11 +134,6 @@ void unfilteredRows(const QImage& image, uchar* out)
     }
 }
 
-struct CompressorDeleter
-{
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
 bool fail(QString* error, const QString& why)
 {
     if (error)
@@ -105,28 +141,10 @@ bool fail(QString* error, const QString& why)
     return false;
 }
 
-bool encodeInto(QByteArray& png, const QImage& source, const QVector<PngEncoder::TextChunk>& text, QString* error)
+// Everything before the image data: signature, header, pixel density, text.
+QByteArray fileHead(const QImage& image, const QVector<PngEncoder::TextChunk>& text)
 {
-    if (source.isNull())
-        return fail(error, QStringLiteral("no image"));
-    for (const PngEncoder::TextChunk& chunk : text)
-        if (!validKeyword(chunk.first))
-            return fail(error, QStringLiteral("invalid text keyword \"%1\"").arg(chunk.first));
-    // Premultiplied pixels are turned back into plain ones, as PNG stores them.
-    const QImage image = source.format() == QImage::Format_ARGB32 ? source
-                                                                  : source.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
-        return fail(error, QStringLiteral("out of memory"));
-
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(PngEncoder::kCompressionLevel));
-    if (!compressor)
-        return fail(error, QStringLiteral("out of memory"));
-    const size_t rowBytes = 1 + 4 * size_t(image.width());
-    const size_t rawSize = rowBytes * size_t(image.height());
-    const std::unique_ptr<uchar[]> raw(new uchar[rawSize]);
-    unfilteredRows(image, raw.get());
-
+    QByteArray png;
     png.append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
     QByteArray header(13, '\0');
     uchar* h = reinterpret_cast<uchar*>(header.data());
@@ -148,33 +166,89 @@ bool encodeInto(QByteArray& png, const QImage& source, const QVector<PngEncoder:
     }
     for (const PngEncoder::TextChunk& chunk : text)
         appendText(png, chunk.first, chunk.second);
+    return png;
+}
 
-    // One IDAT chunk, deflated in place behind its head.
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
-    const int idat = png.size();
-    if (bound > size_t(INT_MAX - idat - 12 - 12))
-        return fail(error, QStringLiteral("image too large"));
-    png.resize(idat + 12 + int(bound));
-    const size_t deflated = libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize,
-                                                     png.data() + idat + 8, bound);
-    if (deflated == 0)
-        return fail(error, QStringLiteral("compression failed"));
-    png.resize(idat + 12 + int(deflated));
-    closeChunk(png, idat, "IDAT", int(deflated));
-    appendChunk(png, "IEND", QByteArray());
-    return true;
+void putChunkHead(uchar* at, quint32 length, const char* type)
+{
+    putUint32(at, length);
+    std::memcpy(at + 4, type, 4);
 }
 
 } // namespace
 
+void PngEncoder::Scratch::CompressorDeleter::operator()(libdeflate_compressor* c) const
+{
+    libdeflate_free_compressor(c);
+}
+
+PngEncoder::Scratch::Scratch() = default;
+PngEncoder::Scratch::~Scratch() = default;
+
+bool PngEncoder::encodeInto(Scratch& scratch, const QImage& source, const QVector<TextChunk>& text, QString* error)
+{
+    scratch.m_fileSize = 0;
+    try {
+        if (source.isNull())
+            return fail(error, QStringLiteral("no image"));
+        for (const TextChunk& chunk : text)
+            if (!validKeyword(chunk.first))
+                return fail(error, QStringLiteral("invalid text keyword \"%1\"").arg(chunk.first));
+        QImage image = source;
+        switch (source.format()) {
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGB32:
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBX8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+            break;
+        default:
+            image = source.convertToFormat(QImage::Format_ARGB32);
+            if (image.isNull())
+                return fail(error, QStringLiteral("out of memory"));
+        }
+        if (!scratch.m_compressor)
+            scratch.m_compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
+        if (!scratch.m_compressor)
+            return fail(error, QStringLiteral("out of memory"));
+        const size_t rowBytes = 1 + 4 * size_t(image.width());
+        const size_t rawSize = rowBytes * size_t(image.height());
+        if (scratch.m_rows.size() < rawSize)
+            scratch.m_rows.resize(rawSize);
+        unfilteredRows(image, scratch.m_rows.data());
+
+        const QByteArray head = fileHead(image, text);
+        // One IDAT chunk, deflated in place behind its head, then IEND.
+        const size_t bound = libdeflate_zlib_compress_bound(scratch.m_compressor.get(), rawSize);
+        if (bound > size_t(INT_MAX) - size_t(head.size()) - 24)
+            return fail(error, QStringLiteral("image too large"));
+        const size_t most = size_t(head.size()) + 12 + bound + 12;
+        if (scratch.m_file.size() < most)
+            scratch.m_file.resize(most);
+        uchar* file = scratch.m_file.data();
+        std::memcpy(file, head.constData(), size_t(head.size()));
+        uchar* idat = file + head.size();
+        const size_t deflated = libdeflate_zlib_compress(scratch.m_compressor.get(), scratch.m_rows.data(), rawSize,
+                                                         idat + 8, bound);
+        if (deflated == 0)
+            return fail(error, QStringLiteral("compression failed"));
+        putChunkHead(idat, quint32(deflated), "IDAT");
+        putUint32(idat + 8 + deflated, quint32(libdeflate_crc32(0, idat + 4, deflated + 4)));
+        uchar* iend = idat + 12 + deflated;
+        putChunkHead(iend, 0, "IEND");
+        putUint32(iend + 8, quint32(libdeflate_crc32(0, iend + 4, 4)));
+        scratch.m_fileSize = size_t(iend + 12 - file);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return fail(error, QStringLiteral("out of memory"));
+    }
+}
+
 QByteArray PngEncoder::encode(const QImage& image, const QVector<TextChunk>& text, QString* error)
 {
-    QByteArray png;
-    try {
-        if (encodeInto(png, image, text, error))
-            return png;
-    } catch (const std::bad_alloc&) {
-        fail(error, QStringLiteral("out of memory"));
-    }
-    return QByteArray();
+    Scratch scratch;
+    if (!encodeInto(scratch, image, text, error))
+        return QByteArray();
+    return QByteArray(scratch.data(), int(scratch.size()));
 }

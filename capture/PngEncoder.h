@@ -14,6 +14,11 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
+struct libdeflate_compressor;
+
 class PngEncoder
 {
 public:
@@ -29,4 +34,36 @@ public:
     // and sets `error` when the image is null, a keyword is not valid, or
     // memory runs out.
     static QByteArray encode(const QImage& image, const QVector<TextChunk>& text, QString* error = nullptr);
+
+    // What one encoding needs besides the image, kept from one encoding to
+    // the next so a thread that encodes every revolution does not ask the
+    // system for 30 MiB of fresh pages each time.
+    class Scratch
+    {
+    public:
+        Scratch();
+        ~Scratch();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+
+        // The file of the last successful encodeInto.
+        const char* data() const { return reinterpret_cast<const char*>(m_file.data()); }
+        qint64 size() const { return qint64(m_fileSize); }
+
+    private:
+        friend class PngEncoder;
+        struct CompressorDeleter
+        {
+            void operator()(libdeflate_compressor* c) const;
+        };
+        std::unique_ptr<libdeflate_compressor, CompressorDeleter> m_compressor;
+        std::vector<unsigned char> m_rows;
+        std::vector<unsigned char> m_file;
+        size_t m_fileSize = 0;
+    };
+
+    // As encode, into `scratch`, whose buffers grow to the largest image seen
+    // and stay. Returns false and sets `error` as encode would.
+    static bool encodeInto(Scratch& scratch, const QImage& image, const QVector<TextChunk>& text,
+                           QString* error = nullptr);
 };

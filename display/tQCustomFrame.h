@@ -50,6 +50,9 @@ public:
 
     // Rings, EBL/VRM, target symbols and readouts over the picture.
     tOperatorLayer* OperatorLayer() const { return m_layer; }
+    // Whether the picture changed since it was last painted; the repaint
+    // timer skips a paint when it did not.
+    virtual bool PictureChanged() const { return true; }
 
     // Keeps, moves or forgets the mark of one tracked target.
     void UpdateTrackedTarget(const tTargetPtr& target);

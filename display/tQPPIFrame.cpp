@@ -75,9 +75,11 @@ void tQPPIFrame::DrawImage(QPainter& painter)
 {
     // The picture keeps its shape: a square centred in the widget, so that a
     // range measures the same in every direction.
+    // Scaled once per new part of the picture, outside the image mutex.
     const int side = Side();
-    QMutexLocker locker(&ImageMutex());
-    painter.drawImage(QRect((width() - side) / 2, (height() - side) / 2, side, side), *m_image, m_image->rect());
+    const QImage& shown = m_scaledPicture.Refresh(m_image, QSize(side, side));
+    if (!shown.isNull())
+        painter.drawImage(QPoint((width() - side) / 2, (height() - side) / 2), shown);
 }
 
 void tQPPIFrame::PolarToPixel(double sample, double degrees, int& x, int& y) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/tQCustomFrame.h"
+#include "display/tScaledPicture.h"
 
 enum ePalette
 {
@@ -26,6 +27,10 @@ public:
     void DrawImage(QPainter& painter) override;
     bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const override;
 
+    bool PictureChanged() const override { return m_scaledPicture.Changed(); }
+    // The picture as painted; the tab marks in it what each spoke drew.
+    tScaledPicture& ScaledPicture() { return m_scaledPicture; }
+
     int TrailsTime() const { return m_trailsTime_s; }
     int Palette() const { return m_palette; }
 
@@ -45,6 +50,7 @@ private:
     // Side of the square the picture is drawn in.
     int Side() const;
 
+    tScaledPicture m_scaledPicture;
     int m_trailsTime_s = 15;
     int m_palette = 1;
     QMenu* m_trailsMenu = nullptr;

@@ -47,7 +47,13 @@ void tTabBaseSpokes::SetVideoState(eVideoState state)
 
 void tTabBaseSpokes::Timer_timeout()
 {
-    m_frame->update();
+    // A picture that did not change is not painted again, but for four paints
+    // a second that keep what is drawn over it current: the alarm flashes
+    // change every half second.
+    if (m_frame->PictureChanged() || ++m_idleTicks >= 5) {
+        m_idleTicks = 0;
+        m_frame->update();
+    }
 }
 
 void tTabBaseSpokes::ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)

@@ -52,5 +52,6 @@ protected:
     QPointer<tQCustomFrame> m_frame;
     QTimer m_repaintTimer;
     uint32_t m_lastPixelCellSize_mm = 0;
+    int m_idleTicks = 0;
     Ui::GUIDemo* m_form;
 };

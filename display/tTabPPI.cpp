@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Vesmar::RadarSDK;
 
 tTabPPI::tTabPPI(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones)
@@ -75,17 +78,49 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
         m_frame->SetImage(m_image);
         m_controller->SetFrameBuffer(int64_t(reinterpret_cast<intptr_t>(m_image->bits())), uint32_t(2 * n),
                                      uint32_t(2 * n), &tPaletteTable::Vesmar(), uint32_t(n), uint32_t(n));
+        m_ppiFrame->ScaledPicture().MarkAllChanged();
+        m_lastAngle = -1;
     }
     // Spokes of another length paint a disc of another size: what lies
     // beyond the new one is of a range no longer shown.
     const int samples = int(SpokeReader::sampleCount(*spoke));
     if (samples != m_paintedSamples && samples > 0) {
         ClearOutsideCircle(*m_image, QPointF(m_image->width() / 2, m_image->height() / 2), samples);
+        m_ppiFrame->ScaledPicture().MarkAllChanged();
         m_paintedSamples = samples;
     }
     ApplySpokeScale(spoke);
     m_frame->SetHeading(SpokeReader::headingDegrees(*spoke));
     m_controller->Process(spoke);
+    MarkDrawn(spoke);
+}
+
+void tTabPPI::MarkDrawn(const Spoke::t9174Spoke* spoke)
+{
+    // The controller draws head up about the centre, one pixel per sample,
+    // filling the gap from the previous spoke's bearing: the box of the two
+    // rays, widened by how far the arc between them bulges beyond their ends.
+    const int angle = int(SpokeReader::azimuth(*spoke) & 4095u);
+    const int radius = m_image->width() / 2;
+    const int previous = m_lastAngle < 0 ? angle : m_lastAngle;
+    m_lastAngle = angle;
+    int gap = (angle - previous) & 4095;
+    gap = std::min(gap, 4096 - gap);
+    if (gap > 512) {
+        m_ppiFrame->ScaledPicture().MarkAllChanged();
+        return;
+    }
+    auto end = [radius](int a) {
+        const double theta = a * 2.0 * M_PI / 4096.0;
+        return QPointF(radius + radius * std::sin(theta), radius - radius * std::cos(theta));
+    };
+    const double bulge = radius * (1.0 - std::cos(gap * 2.0 * M_PI / 4096.0)) + 3.0;
+    const QPointF a = end(previous);
+    const QPointF b = end(angle);
+    QRectF box(QPointF(std::min({double(radius), a.x(), b.x()}), std::min({double(radius), a.y(), b.y()})),
+               QPointF(std::max({double(radius), a.x(), b.x()}), std::max({double(radius), a.y(), b.y()})));
+    box.adjust(-bulge, -bulge, bulge, bulge);
+    m_ppiFrame->ScaledPicture().MarkChanged(box.toAlignedRect());
 }
 
 void tTabPPI::ClearPicture()
@@ -94,6 +129,7 @@ void tTabPPI::ClearPicture()
     if (!m_image)
         return;
     m_image->fill(0);
+    m_ppiFrame->ScaledPicture().MarkAllChanged();
     // The controller's trails would bring the old echoes back: start afresh.
     delete m_controller;
     m_controller = new Image::tPPIController();

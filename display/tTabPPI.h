@@ -33,6 +33,8 @@ public slots:
 
 private:
     void ApplyPalette();
+    // Tells the frame what the controller drew for `spoke`; image mutex held.
+    void MarkDrawn(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
 
     QImage* m_image = nullptr;
     tQPPIFrame* m_ppiFrame;
@@ -44,4 +46,6 @@ private:
     int m_currentTrailsTime = 0;
     // Samples of the spokes drawn last: the radius in pixels that they paint.
     int m_paintedSamples = 0;
+    // Bearing of the last spoke drawn, in 1/4096 of a turn; -1 before one.
+    int m_lastAngle = -1;
 };

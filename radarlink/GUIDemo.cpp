@@ -957,6 +957,7 @@ void GUIDemo::Disconnect()
     m_TrackingClient->Disconnect();
     m_ImageClient->Disconnect();
     RemoveImageObservers();
+    m_Image->connectionEnded();
 
     m_ScannerInfo->ClearClient();
     m_TabFeatures->ClearClient();

@@ -206,7 +206,8 @@ void tst_CaptureFiles::trimming_data()
         return names;
     };
     QTest::newRow("498 + 2 is not over the limit") << older(498) << QStringList();
-    QTest::newRow("499 + 2 deletes two") << older(499) << QStringList{"rdr-0000.png", "rdr-0001.png"};
+    // Down to 500, not below: the oldest lone file goes.
+    QTest::newRow("499 + 2 trims to 500") << older(499) << QStringList{"rdr-0000.png"};
     QTest::newRow("500 + 2 settles at 500") << older(500) << QStringList{"rdr-0000.png", "rdr-0001.png"};
     // Name order, case-sensitive, not age: upper case sorts first.
     QTest::newRow("name order") << (QStringList{"zulu.png", "Zulu.png"} + older(498))

@@ -84,12 +84,10 @@ void tst_LossySpokes::everyCompletedRevolutionIsHandedOverOnce()
     QVector<SpokeGroup> taken;
     std::atomic<bool> polling{true};
     QThread* poller = QThread::create([&] {
-        int last = -1;
         while (polling) {
             int group = -1;
             SpokeGroup spokes;
-            if (ring.takeGroupBeforeCurrent(last, &group, &spokes)) {
-                last = group;
+            while (ring.takeClosedGroup(&group, &spokes)) {
                 QMutexLocker locker(&takenLock);
                 taken.append(spokes);
             }

@@ -167,7 +167,7 @@ void tst_SpokeCollection::closedGroupIsHandedOverOnceAsExactCopies()
     // composition, even with a turn's worth of spokes.
     feed(image, ramp(2047, 2) << 0);
     QCOMPARE(ring.currentGroup(), 1);
-    QVERIFY(!ring.takeGroupBeforeCurrent(-1, &group, &taken));
+    QVERIFY(!ring.takeClosedGroup(&group, &taken));
     QCOMPARE(ring.groupSize(0), 2047);
 
     QVector<Spoke_m> sent;
@@ -182,12 +182,12 @@ void tst_SpokeCollection::closedGroupIsHandedOverOnceAsExactCopies()
     feed(image, {0});
     QCOMPARE(ring.currentGroup(), 2);
     // Not while late spokes of it may still be under way.
-    QVERIFY(!ring.takeGroupBeforeCurrent(-1, &group, &taken));
+    QVERIFY(!ring.takeClosedGroup(&group, &taken));
     QTest::qWait(ScanRing::kSettle_ms + 20);
 
     {
         ConsoleCapture console;
-        QVERIFY(ring.takeGroupBeforeCurrent(-1, &group, &taken));
+        QVERIFY(ring.takeClosedGroup(&group, &taken));
         QCOMPARE(console.lines(), QStringList{"[ImageThread] T compose group= 1 size= 2048"});
     }
     QCOMPARE(group, 1);
@@ -197,8 +197,8 @@ void tst_SpokeCollection::closedGroupIsHandedOverOnceAsExactCopies()
         QVERIFY(std::memcmp(&taken.at(i).spoke, &sent.at(i - 1).spoke, sizeof(sent.at(i - 1).spoke)) == 0);
         QCOMPARE(taken.at(i).m_PixelCellSize_mm, 190u + unsigned(i % 3));
     }
-    // Taken once: the same group index is not considered again.
-    QVERIFY(!ring.takeGroupBeforeCurrent(1, &group, &taken));
+    // Taken once: nothing is left to take.
+    QVERIFY(!ring.takeClosedGroup(&group, &taken));
 }
 
 void tst_SpokeCollection::ringWrapDiscardsUncomposedGroup()

@@ -1,0 +1,93 @@
+// The PPI as painted: scaled once per new part of the picture and kept
+// between paints. Whatever was drawn and painted in whatever steps, the
+// painted picture is the whole picture scaled afresh.
+#include "display/tScaledPicture.h"
+#include "display/tTabPPI.h"
+#include "PictureTestSupport.h"
+
+#include <QMutexLocker>
+#include <QtTest>
+
+#include <random>
+
+using namespace PictureTest;
+
+namespace {
+
+// The whole picture scaled to `size` by the same pixel rule.
+QImage scaledAfresh(const QImage& source, const QSize& size)
+{
+    QImage out(size, source.format());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            out.setPixel(x, y, source.pixel(tScaledPicture::SourceIndex(x, source.width(), size.width()),
+                                            tScaledPicture::SourceIndex(y, source.height(), size.height())));
+    return out;
+}
+
+} // namespace
+
+class tst_ScaledPicture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void onlyMarkedPartsAreScaledAgain();
+    void ppiPaintsWhatWasDrawn();
+};
+
+void tst_ScaledPicture::onlyMarkedPartsAreScaledAgain()
+{
+    QImage source(2048, 2048, QImage::Format_RGB32);
+    source.fill(0xFF000000u);
+    tScaledPicture picture;
+    const QSize size(700, 700);
+    QCOMPARE(picture.Refresh(&source, size), scaledAfresh(source, size));
+    QVERIFY(!picture.Changed());
+
+    std::mt19937 random(5);
+    for (int round = 0; round < 20; ++round) {
+        const QRect part(int(random() % 2000), int(random() % 2000), 1 + int(random() % 300), 1 + int(random() % 300));
+        {
+            QMutexLocker locker(&ImageMutex());
+            for (int y = part.top(); y <= qMin(part.bottom(), 2047); ++y)
+                for (int x = part.left(); x <= qMin(part.right(), 2047); ++x)
+                    source.setPixel(x, y, 0xFF000000u | random());
+            picture.MarkChanged(part);
+        }
+        QVERIFY(picture.Changed());
+        QCOMPARE(picture.Refresh(&source, size), scaledAfresh(source, size));
+    }
+    // Unmarked changes stay out until the size changes: only marked parts are
+    // copied out of the picture.
+    source.setPixel(0, 0, 0xFFFFFFFFu);
+    QVERIFY(picture.Refresh(&source, size).pixel(0, 0) != 0xFFFFFFFFu);
+    QCOMPARE(picture.Refresh(&source, QSize(500, 400)), scaledAfresh(source, QSize(500, 400)));
+}
+
+void tst_ScaledPicture::ppiPaintsWhatWasDrawn()
+{
+    tForm form;
+    tTabPPI ppi(&form.ui, &form.window, &form.zones);
+    tQPPIFrame* frame = ppi.PPIFrame();
+    frame->resize(640, 640);
+    // Spokes round a turn and a half, with values changing, painted every
+    // few spokes as the repaint timer would; some bearings skipped.
+    int painted = 0;
+    for (int i = 0; i < 3000; i += 1 + (i % 97 == 0 ? 40 : 0)) {
+        const t9174Spoke spoke = MakeSpoke(unsigned(i * 2) & 4095u, 5 + unsigned(i / 300) % 11);
+        ppi.ProcessSpoke(&spoke);
+        if (i % 37 == 0) {
+            frame->grab();
+            ++painted;
+        }
+    }
+    QVERIFY(painted > 20);
+    const QImage shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int side = qMin(frame->width(), frame->height());
+    const QImage shown = shot.copy((frame->width() - side) / 2, (frame->height() - side) / 2, side, side);
+    QMutexLocker locker(&ImageMutex());
+    QCOMPARE(shown, scaledAfresh(*ppi.Picture(), QSize(side, side)).convertToFormat(QImage::Format_RGB32));
+}
+
+QTEST_MAIN(tst_ScaledPicture)
+#include "tst_scaledpicture.moc"
