@@ -5,8 +5,8 @@
 // own business.
 #pragma once
 
-#include "radarlink/tReportData.h"
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tReportData.h"
+#include "pagebase/tZoneOverlay.h"
 
 #include <QFrame>
 #include <QMap>

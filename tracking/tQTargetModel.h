@@ -3,7 +3,7 @@
 // update signals one row, never a reset.
 #pragma once
 
-#include "radarlink/tReportData.h"
+#include "pagebase/tReportData.h"
 
 #include <QAbstractTableModel>
 #include <QModelIndexList>
