@@ -7,7 +7,7 @@
 
 #include "display/OverlayGeometry.h"
 #include "display/tEblVrm.h"
-#include "radarlink/tReportData.h"
+#include "pagebase/tReportData.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -5,9 +5,9 @@
 // own business.
 #pragma once
 
-#include "radarlink/tReportData.h"
-#include "radarlink/tZoneOverlay.h"
 #include "display/tVideoState.h"
+#include "pagebase/tReportData.h"
+#include "pagebase/tZoneOverlay.h"
 
 #include <QFrame>
 #include <QMap>

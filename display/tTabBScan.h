@@ -2,7 +2,7 @@
 #pragma once
 
 #include "display/tTabBaseSpokes.h"
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tZoneOverlay.h"
 
 class QImage;
 class QWidget;

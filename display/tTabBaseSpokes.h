@@ -3,7 +3,7 @@
 // 50 ms repaint run on the user-interface thread.
 #pragma once
 
-#include "radarlink/tReportData.h"
+#include "pagebase/tReportData.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "app/AutoConnectSettings.h"
-#include "radarlink/tReportData.h"
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tReportData.h"
+#include "pagebase/tZoneOverlay.h"
 
 #include <QRVClient/QRVClient.h>
 
@@ -122,8 +122,6 @@ public:
     Vesmar::RadarSDK::tImageClient* ImageClient() const { return m_ImageClient; }
     Vesmar::RadarSDK::tTargetTrackingClient* TrackingClient() const { return m_TrackingClient; }
 
-    // Name of a connection result as the error message shows it.
-    static QString ClientErrorName(int32_t result);
     // Style colour of the Transmit box for a set of safety flags.
     static QColor SafetyColour(uint8_t flags);
 

@@ -2,7 +2,7 @@
 // the order the radar reported them.
 #pragma once
 
-#include "radarlink/tReportData.h"
+#include "pagebase/tReportData.h"
 
 #include <QAbstractTableModel>
 #include <QVector>

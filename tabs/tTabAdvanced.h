@@ -2,8 +2,8 @@
 // suppression and the scanner's digital potentiometers.
 #pragma once
 
-#include "radarlink/tReportData.h"
-#include "radarlink/tTabBase.h"
+#include "pagebase/tReportData.h"
+#include "pagebase/tTabBase.h"
 
 #include <QRVClient/QRVClient.h>
 

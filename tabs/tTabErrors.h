@@ -3,8 +3,8 @@
 // radar and of its clients.
 #pragma once
 
-#include "radarlink/tReportData.h"
-#include "radarlink/tTabBase.h"
+#include "pagebase/tReportData.h"
+#include "pagebase/tTabBase.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // from the client's feature manager. The page sends nothing to the radar.
 #pragma once
 
-#include "radarlink/tTabBase.h"
+#include "pagebase/tTabBase.h"
 
 #include <QRVClient/tFeatureManager.h>
 

@@ -3,8 +3,8 @@
 // overlay table, so the pictures shade what the radar has.
 #pragma once
 
-#include "radarlink/tTabBase.h"
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tTabBase.h"
+#include "pagebase/tZoneOverlay.h"
 
 #include <QRVClient/QRVClient.h>
 

@@ -3,7 +3,7 @@
 // controls themselves only once after each connection.
 #pragma once
 
-#include "radarlink/tTabBase.h"
+#include "pagebase/tTabBase.h"
 
 #include <QRVClient/QRVClient.h>
 

@@ -3,7 +3,7 @@
 // the reset to factory defaults.
 #pragma once
 
-#include "radarlink/tTabBase.h"
+#include "pagebase/tTabBase.h"
 
 #include <QRVClient/QRVClient.h>
 

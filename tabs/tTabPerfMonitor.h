@@ -3,7 +3,7 @@
 // set through the image client; controls follow the radar's features.
 #pragma once
 
-#include "radarlink/tTabBase.h"
+#include "pagebase/tTabBase.h"
 
 #include <QRVClient/tImageClientRecords.h>
 #include <QRVClient/tRadarEnums.h>

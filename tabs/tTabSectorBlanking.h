@@ -3,8 +3,8 @@
 // table, so the pictures shade the blanked sectors.
 #pragma once
 
-#include "radarlink/tTabBase.h"
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tTabBase.h"
+#include "pagebase/tZoneOverlay.h"
 
 #include <QRVClient/QRVClient.h>
 

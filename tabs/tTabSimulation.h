@@ -4,8 +4,8 @@
 // follows the radar's replay feature.
 #pragma once
 
-#include "radarlink/tReportData.h"
-#include "radarlink/tTabBase.h"
+#include "pagebase/tReportData.h"
+#include "pagebase/tTabBase.h"
 
 #include <QRVClient/tRadarEnums.h>
 

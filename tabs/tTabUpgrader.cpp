@@ -2,7 +2,7 @@
 
 #include "fieldwidgets/ConnectByName.h"
 #include "fieldwidgets/ConnectOrDisconnect.h"
-#include "radarlink/GUIDemo.h"
+#include "pagebase/ClientErrorName.h"
 #include "ui_TabUpgrader.h"
 
 #include <QCoreApplication>
@@ -130,7 +130,7 @@ void tTabUpgrader::Upgrade_clicked(bool)
     if (result != EOK) {
         QMessageBox::warning(m_page, Translated("Upgrade Error"),
                              Translated("unable to start upgrade of radar '%1' - error %2")
-                                 .arg(serial, GUIDemo::ClientErrorName(result)),
+                                 .arg(serial, ClientErrorName(result)),
                              QMessageBox::Ok);
         return;
     }

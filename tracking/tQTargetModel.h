@@ -10,7 +10,7 @@
 #pragma once
 
 #include "alarms/MonotonicClock.h"
-#include "radarlink/tReportData.h"
+#include "pagebase/tReportData.h"
 
 #include <QAbstractTableModel>
 #include <QModelIndexList>

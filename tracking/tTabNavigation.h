@@ -5,7 +5,7 @@
 // update is sent.
 #pragma once
 
-#include "radarlink/tTabBase.h"
+#include "pagebase/tTabBase.h"
 
 #include <QRVClient/tTargetTrackingClient.h>
 

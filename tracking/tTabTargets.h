@@ -2,8 +2,8 @@
 // queries, cancelling targets, and the dangerous-target limits.
 #pragma once
 
-#include "radarlink/tReportData.h"
-#include "radarlink/tTabBase.h"
+#include "pagebase/tReportData.h"
+#include "pagebase/tTabBase.h"
 
 class QSortFilterProxyModel;
 class tQTargetModel;

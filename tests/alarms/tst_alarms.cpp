@@ -8,7 +8,7 @@
 #include "alarms/tVideoLossWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tZoneOverlay.h"
 #include "TestDataRoot.h"
 
 #include <QRVClient/tImageClientRecords.h>

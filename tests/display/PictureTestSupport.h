@@ -2,7 +2,7 @@
 #pragma once
 
 #include "display/tQCustomFrame.h"
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tZoneOverlay.h"
 #include "ui_GUIDemo.h"
 
 #include <QRVClient/t9174Spoke.h>

@@ -1,4 +1,4 @@
-#include "radarlink/tTabBase.h"
+#include "pagebase/tTabBase.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "radarlink/tZoneOverlay.h"
+#include "pagebase/tZoneOverlay.h"
 
 void ClearZoneOverlays(tZoneOverlayTable& table)
 {
