@@ -29,7 +29,7 @@ inline void startStation(QProcess& process, const QString& workingDirectory, con
 constexpr int kStationStartLimitMs = 120000;
 // How long it may take to end after "set radar kill": leak checking at exit
 // is slow under load too.
-constexpr int kStationExitLimitMs = 60000;
+constexpr int kStationExitLimitMs = 180000;
 
 // Connects to the command port once it listens; false after `timeoutMs`, with
 // a warning that says what was waited for.

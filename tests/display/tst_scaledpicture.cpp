@@ -1,6 +1,7 @@
 // The PPI as painted: scaled once per new part of the picture and kept
 // between paints. Whatever was drawn and painted in whatever steps, the
 // painted picture is the whole picture scaled afresh.
+#include "display/tOperatorLayer.h"
 #include "display/tScaledPicture.h"
 #include "display/tTabPPI.h"
 #include "PictureTestSupport.h"
@@ -70,6 +71,8 @@ void tst_ScaledPicture::ppiPaintsWhatWasDrawn()
     tTabPPI ppi(&form.ui, &form.window, &form.zones);
     tQPPIFrame* frame = ppi.PPIFrame();
     frame->resize(640, 640);
+    // The bare picture: rings and own ship are drawn over it.
+    frame->OperatorLayer()->SetShown(false);
     // Spokes round a turn and a half, with values changing, painted every
     // few spokes as the repaint timer would; some bearings skipped.
     int painted = 0;
