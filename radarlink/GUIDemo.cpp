@@ -3,7 +3,6 @@
 #include "alarmbar/tAlarmBar.h"
 #include "alarms/tAlarmMonitor.h"
 #include "alarms/tAlarmRecord.h"
-#include "alarms/tVideoLossWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "capture/MyImage.h"
@@ -140,8 +139,9 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     // were of its radar.
     tAlarmRecord::instance().ClearAll();
     m_AlarmMonitor = new tAlarmMonitor(tAlarmRecord::instance(), this);
-    m_VideoLossWatch = new tVideoLossWatch(SteadyClock(), this);
-    connect(m_VideoLossWatch, &tVideoLossWatch::VideoLostChanged, m_AlarmMonitor, &tAlarmMonitor::VideoLost);
+    // The pictures' own judgement of the video raises the alarm, so the bar
+    // and the banner never disagree.
+    connect(m_VideoState, &tVideoState::NoVideoChanged, m_AlarmMonitor, &tAlarmMonitor::VideoLost);
     // Above the pages, so that it shows whichever page is open.
     m_AlarmBar = new tAlarmBar(tAlarmRecord::instance(), ui->centralWidget);
     ui->verticalLayout_central->insertWidget(ui->verticalLayout_central->indexOf(ui->tabs), m_AlarmBar);
@@ -373,7 +373,6 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     const uint32_t cell = SpokeReader::cellSize_mm(*spoke, &valid);
     if (valid)
         m_PixelCellSize_mm.store(cell);
-    m_VideoLossWatch->SpokeArrived();
     m_TabBScan->ProcessSpoke(spoke);
     m_TabPPI->ProcessSpoke(spoke);
     m_TabPPITM->ProcessSpoke(spoke);
@@ -502,7 +501,6 @@ void GUIDemo::UpdateMode_slot()
     }
     m_ScannerInfo->UpdateMode(mode);
     m_VideoState->UpdateMode(mode.state);
-    m_VideoLossWatch->SetTransmitting(mode.state == EScannerTransmit);
 
     int power = 0;
     switch (mode.state) {
@@ -568,7 +566,6 @@ void GUIDemo::UpdateSetupExtended_slot()
         m_TabPPI->SetDoppler(setup.dopplerMode);
         m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
-    m_VideoLossWatch->SetRpm(int(setup.rotationSpeed_drpm / 10));
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus::instance().sea = setup.seaLevel;
     tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
@@ -987,7 +984,6 @@ void GUIDemo::Disconnect()
 void GUIDemo::ForgetRadarAlarmsAndTracks()
 {
     m_AlarmMonitor->Reset();
-    m_VideoLossWatch->Reset();
     for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
         if (tQCustomFrame* frame = picture->Frame())

@@ -41,7 +41,6 @@ class tTabSectorBlanking;
 class tVideoState;
 class tAlarmBar;
 class tAlarmMonitor;
-class tVideoLossWatch;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -113,7 +112,6 @@ public:
     tVideoState* VideoState() const { return m_VideoState; }
     Ui::GUIDemo* Form() const { return ui; }
     tAlarmBar* AlarmBar() const { return m_AlarmBar; }
-    tVideoLossWatch* VideoLossWatch() const { return m_VideoLossWatch; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
     tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
@@ -278,7 +276,6 @@ private:
     // Alarms: the monitor turns reports into entries of the process-wide
     // alarm record, the bar above the pages shows them.
     tAlarmMonitor* m_AlarmMonitor = nullptr;
-    tVideoLossWatch* m_VideoLossWatch = nullptr;
     tAlarmBar* m_AlarmBar = nullptr;
 
     tZoneOverlayTable m_ZoneOverlays{};

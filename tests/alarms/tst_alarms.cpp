@@ -5,7 +5,6 @@
 #include "alarmbar/tAlarmBar.h"
 #include "alarms/tAlarmMonitor.h"
 #include "alarms/tAlarmRecord.h"
-#include "alarms/tVideoLossWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "pagebase/tZoneOverlay.h"
@@ -117,7 +116,6 @@ private slots:
     void jsonIsOneParsableLine();
     void recordIsSafeAcrossThreads();
 
-    void videoLossNeedsTwoSilentRotationsWhileTransmitting();
 
     void barShowsFlashesRingsUntilAcknowledged();
     void guardZoneInAlarmFlashesRed();
@@ -355,57 +353,6 @@ void tst_Alarms::recordIsSafeAcrossThreads()
     // Each writer ends on i = 299 (odd: not cleared) for ids ending 0..9 that
     // were last touched at an odd i: 5 of 10 per writer.
     QCOMPARE(record.Snapshot().size(), 15);
-}
-
-void tst_Alarms::videoLossNeedsTwoSilentRotationsWhileTransmitting()
-{
-    qint64 now = 1000;
-    tVideoLossWatch watch([&now] { return now; });
-    QSignalSpy changes(&watch, &tVideoLossWatch::VideoLostChanged);
-    watch.SetRpm(24); // 2.5 s a rotation: 5 s without a spoke is lost video
-    QCOMPARE(watch.Limit_ms(), qint64(5000));
-
-    // Not transmitting: no spokes are expected.
-    now += 60000;
-    watch.Check();
-    QCOMPARE(changes.count(), 0);
-
-    // Switched to transmit: the radar has its two rotations to start sending.
-    watch.SetTransmitting(true);
-    now += 4000;
-    watch.Check();
-    QVERIFY(!watch.Lost());
-    watch.SpokeArrived();
-    now += 5000;
-    watch.Check();
-    QVERIFY(!watch.Lost());
-    now += 1;
-    watch.Check();
-    QVERIFY(watch.Lost());
-    watch.Check();
-    QCOMPARE(changes.count(), 1);
-    QCOMPARE(changes.at(0).at(0).toBool(), true);
-
-    // A spoke again: video is back.
-    watch.SpokeArrived();
-    watch.Check();
-    QVERIFY(!watch.Lost());
-    // A faster antenna is judged on its own rotation.
-    watch.SetRpm(60);
-    now += 2001;
-    watch.Check();
-    QVERIFY(watch.Lost());
-    // Standby: silence is expected.
-    watch.SetTransmitting(false);
-    QVERIFY(!watch.Lost());
-    QCOMPARE(changes.count(), 4);
-    // A new connection knows nothing lost.
-    watch.SetTransmitting(true);
-    now += 10000;
-    watch.Check();
-    QVERIFY(watch.Lost());
-    watch.Reset();
-    QVERIFY(!watch.Lost());
 }
 
 void tst_Alarms::barShowsFlashesRingsUntilAcknowledged()

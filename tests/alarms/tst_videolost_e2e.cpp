@@ -3,10 +3,10 @@
 // when the radar stops transmitting.
 #include "alarmbar/tAlarmBar.h"
 #include "alarms/tAlarmRecord.h"
-#include "alarms/tVideoLossWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "cmdport/MyRadarCommandThread.h"
+#include "display/tVideoState.h"
 #include "radarlink/GUIDemo.h"
 #include "ui_GUIDemo.h"
 #include "../radarlink/GuiTestSupport.h"
@@ -87,7 +87,7 @@ void tst_VideoLostE2E::transmittingWithoutSpokesRaisesVideoLost()
     ui->checkScannerPower->click();
     QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 30000);
     // In standby no spoke is expected: no alarm however long it lasts.
-    QTest::qWait(int(m_window->VideoLossWatch()->Limit_ms()) + 1000);
+    QTest::qWait(int(2 * m_window->VideoState()->RotationPeriod_ms()) + 1000);
     QVERIFY(tAlarmRecord::instance().Snapshot().isEmpty());
 
     ui->checkScannerTransmit->click();
