@@ -1,5 +1,6 @@
 #include "web/WebDocuments.h"
 
+#include "alarms/tAlarmRecord.h"
 #include "capture/CaptureHealth.h"
 #include "cmdport/CommandDispatcher.h"
 #include "cmdport/MyRadarCommandThread.h"
@@ -40,6 +41,11 @@ QByteArray stateJson()
     return CommandPort::stateJson(tRadarStatus::snapshot(), QDateTime::currentSecsSinceEpoch()).toUtf8();
 }
 
+QByteArray alarmsJson()
+{
+    return tAlarmRecord::instance().ToJson(QDateTime::currentSecsSinceEpoch()).toUtf8();
+}
+
 QByteArray targetsJson(const QVector<tTarget>& targets)
 {
     QJsonArray list;
@@ -62,6 +68,7 @@ QVector<Metric> collectMetrics()
 {
     const tSpokeFeed& feed = tSpokeFeed::instance();
     const CaptureHealth& capture = CaptureHealth::instance();
+    const tAlarmRecord& alarms = tAlarmRecord::instance();
     return {
         {"radar_revolutions_stored_total", "Antenna revolutions stored as a pair of PNG files.", "counter",
          double(capture.storedTotal())},
@@ -76,6 +83,9 @@ QVector<Metric> collectMetrics()
         {"radar_web_queued_spokes", "Spokes waiting to be sent to the viewers.", "gauge", double(feed.queuedSpokes())},
         {"radar_web_spokes_dropped_total", "Spokes not sent to a viewer that could not keep up.", "counter",
          double(feed.spokesDropped())},
+        {"radar_alarms_active", "Alarms active now, acknowledged or not.", "gauge", double(alarms.Snapshot().size())},
+        {"radar_alarms_unacknowledged", "Active alarms nobody has acknowledged yet.", "gauge",
+         double(alarms.UnacknowledgedCount())},
         {"radar_health", "1 while the station is connected to its radar.", "gauge",
          tRadarStatus::snapshot().health ? 1.0 : 0.0},
     };

@@ -12,6 +12,8 @@ namespace WebDocuments {
 
 // Exactly what "get radar.state" answers.
 QByteArray stateJson();
+// The same JSON as the command port's "get radar.alarms".
+QByteArray alarmsJson();
 
 // [{"id","state","range_m","bearing_deg","course_deg","speed_kn","cpa_m","tcpa_s"}, …]
 QByteArray targetsJson(const QVector<Vesmar::RadarSDK::tTarget>& targets);

@@ -234,6 +234,10 @@ int tWebServer::handleRequest(mg_connection* conn, void*)
         sendBody(conn, "application/json", WebDocuments::stateJson());
         return 200;
     }
+    if (path == QLatin1String("/api/alarms")) {
+        sendBody(conn, "application/json", WebDocuments::alarmsJson());
+        return 200;
+    }
     if (path == QLatin1String("/api/targets")) {
         sendBody(conn, "application/json", WebDocuments::targetsJson(tTargetBoard::instance().snapshot()));
         return 200;

@@ -5,6 +5,7 @@
 #include "WebClient.h"
 
 #include "app/Config.h"
+#include "alarms/tAlarmRecord.h"
 #include "app/LogFile.h"
 #include "capture/Math_m.h"
 #include "cmdport/CommandDispatcher.h"
@@ -91,6 +92,7 @@ private slots:
     void portInUseIsOneLogLineAndTheServiceGoesOn();
     void stateIsTheCommandPortsState();
     void targetsAsTheTrackerReportedThem();
+    void alarmsAsTheCommandPortListsThem();
     void capturesOfADayWithTheirTextChunks();
     void badPathsAreNotFound_data();
     void badPathsAreNotFound();
@@ -395,6 +397,37 @@ void tst_WebApi::onlyGetIsAllowed()
     const RawReply reply = rawRequest(m_port, method, target);
     QCOMPARE(reply.status, 405);
     QVERIFY(reply.head.contains("Allow: GET"));
+}
+
+void tst_WebApi::alarmsAsTheCommandPortListsThem()
+{
+    tAlarmRecord& record = tAlarmRecord::instance();
+    record.ClearAll();
+    const auto without = [](QByteArray json) {
+        QJsonObject o = QJsonDocument::fromJson(json).object();
+        o.remove(QStringLiteral("timestamp"));
+        return o;
+    };
+    QCOMPARE(without(httpGet(m_port, QStringLiteral("/api/alarms")).body).value(QStringLiteral("count")).toInt(), 0);
+
+    record.Raise(QStringLiteral("target12"), eAlarmKind::DangerousTarget, QStringLiteral("Dangerous target 12: CPA 95 m, TCPA 3:26"));
+    record.Raise(QStringLiteral("guardzone1"), eAlarmKind::GuardZone, QStringLiteral("Guard zone 1: target entered"));
+    record.Acknowledge(QStringLiteral("guardzone1"));
+    const Reply reply = httpGet(m_port, QStringLiteral("/api/alarms"));
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.contentType.startsWith("application/json"));
+    bool ended = false;
+    const QString commandPort = CommandPort::dispatchCommand("get radar.alarms", nullptr, nullptr, &ended);
+    QCOMPARE(without(reply.body), without(commandPort.toUtf8()));
+    const QJsonObject alarms = without(reply.body);
+    QCOMPARE(alarms.value(QStringLiteral("count")).toInt(), 2);
+    QCOMPARE(alarms.value(QStringLiteral("unacknowledged")).toInt(), 1);
+
+    const QByteArray metrics = httpGet(m_port, QStringLiteral("/metrics")).body;
+    QVERIFY2(metrics.contains("\nradar_alarms_active 2\n"), metrics.constData());
+    QVERIFY2(metrics.contains("\nradar_alarms_unacknowledged 1\n"), metrics.constData());
+    record.ClearAll();
+    QVERIFY(httpGet(m_port, QStringLiteral("/metrics")).body.contains("\nradar_alarms_active 0\n"));
 }
 
 void tst_WebApi::metricsInPrometheusFormat()

@@ -278,6 +278,33 @@
     return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
   }
 
+  // Read only: alarms are acknowledged at the station, where the watch is.
+  async function pollAlarms() {
+    let report;
+    try {
+      report = await getJson('/api/alarms');
+    } catch (e) {
+      return;
+    }
+    const list = $('alarms');
+    list.replaceChildren();
+    $('alarm-count').textContent = String(report.count);
+    $('alarm-panel').className = report.unacknowledged > 0 ? 'panel alarms active' : 'panel alarms';
+    if (report.alarms.length === 0) {
+      const li = document.createElement('li');
+      li.className = 'empty';
+      li.textContent = 'No active alarm';
+      list.appendChild(li);
+      return;
+    }
+    for (const a of report.alarms) {
+      const li = document.createElement('li');
+      li.className = a.acknowledged ? 'ack' : '';
+      li.textContent = a.text + (a.acknowledged ? ' (acknowledged)' : '');
+      list.appendChild(li);
+    }
+  }
+
   async function pollTargets() {
     try {
       targets = await getJson('/api/targets');
@@ -376,9 +403,11 @@
   $('day').addEventListener('change', pollCaptures);
   pollState();
   pollTargets();
+  pollAlarms();
   pollCaptures();
   setInterval(pollState, 1000);
   setInterval(pollTargets, 1000);
+  setInterval(pollAlarms, 1000);
   setInterval(pollCaptures, 4000);
   connectStream();
   render();
