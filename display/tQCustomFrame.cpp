@@ -22,7 +22,12 @@ tQCustomFrame::tQCustomFrame(QWidget* parent, QImage* image, const tZoneOverlayT
 {
 }
 
-tQCustomFrame::~tQCustomFrame() = default;
+tQCustomFrame::~tQCustomFrame()
+{
+    // QWidget's destructor still sends a leave event when the mouse is over
+    // the picture: the layer must not read a frame that is half gone.
+    removeEventFilter(m_layer);
+}
 
 void tQCustomFrame::AddMenuActions(QMenu&) {}
 
