@@ -15,6 +15,7 @@
 #include "tracking/tTabTargets.h"
 #include "ui_GUIDemo.h"
 #include "../radarlink/GuiTestSupport.h"
+#include "CommandPortRunner.h"
 #include "TestDataRoot.h"
 #include "TestPorts.h"
 
@@ -44,7 +45,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString LogText() const;
     int LogCount(const QString& what, const QString& text) const;
     // The alarms the command port lists, by id: acknowledged or not.
     QMap<QString, bool> PortAlarms();
@@ -55,20 +55,12 @@ private:
     TestDataRoot* m_root = nullptr;
     GUIDemo* m_window = nullptr;
     quint16 m_port = 0;
-    QThread* m_thread = nullptr;
-    MyRadarCommandThread* m_worker = nullptr;
+    tCommandPortRunner m_commandPort;
 };
-
-QString tst_AlarmsE2E::LogText() const
-{
-    QFile file(logFilePath());
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
 
 int tst_AlarmsE2E::LogCount(const QString& what, const QString& text) const
 {
-    return LogText().count(QStringLiteral("[ALARM]  ") + what + QStringLiteral(": ") + text + QLatin1Char('\n'));
+    return ServiceLogText().count(QStringLiteral("[ALARM]  ") + what + QStringLiteral(": ") + text + QLatin1Char('\n'));
 }
 
 QMap<QString, bool> tst_AlarmsE2E::PortAlarms()
@@ -116,12 +108,8 @@ void tst_AlarmsE2E::initTestCase()
     m_port = freeTcpPort();
     m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
     ensureDataDirectories();
-    m_worker = new MyRadarCommandThread;
-    m_thread = new QThread;
-    m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::started, m_worker, &MyRadarCommandThread::doWork);
-    m_thread->start();
-    QTRY_VERIFY_WITH_TIMEOUT(LogText().contains("[Cmd]    listening OK"), 30000);
+    m_commandPort.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(ServiceLogText().contains("[Cmd]    listening OK"), 30000);
 
     m_window = new GUIDemo;
     m_window->resize(1100, 950);
@@ -233,7 +221,7 @@ void tst_AlarmsE2E::dangerousTarget()
     QTRY_VERIFY2_WITH_TIMEOUT(!tAlarmRecord::instance().Contains(key), "dangerous target alarm cleared", 60000);
     QVERIFY(!PortAlarms().contains(key));
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->AlarmBar()->Line(key), 5000);
-    const QString log = LogText();
+    const QString log = ServiceLogText();
     QCOMPARE(log.count(QRegularExpression(QStringLiteral("\\[ALARM\\]  raised: Dangerous target %1: ").arg(id))), 1);
     QCOMPARE(log.count(QRegularExpression(QStringLiteral("\\[ALARM\\]  cleared: Dangerous target %1: ").arg(id))), 1);
     m_window->TrackingClient()->CancelAll();
@@ -274,11 +262,7 @@ void tst_AlarmsE2E::newConnectionStartsWithoutAlarms()
 void tst_AlarmsE2E::cleanupTestCase()
 {
     delete m_window;
-    m_worker->stop();
-    m_thread->quit();
-    QVERIFY(m_thread->wait(30000));
-    delete m_worker;
-    delete m_thread;
+    QVERIFY(m_commandPort.Stop());
     delete m_root;
 }
 

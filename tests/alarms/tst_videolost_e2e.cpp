@@ -10,6 +10,7 @@
 #include "radarlink/GUIDemo.h"
 #include "ui_GUIDemo.h"
 #include "../radarlink/GuiTestSupport.h"
+#include "CommandPortRunner.h"
 #include "TestDataRoot.h"
 #include "TestPorts.h"
 
@@ -30,22 +31,13 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString LogText() const;
     QString PortReply(const QByteArray& command);
 
     TestDataRoot* m_root = nullptr;
     GUIDemo* m_window = nullptr;
     quint16 m_port = 0;
-    QThread* m_thread = nullptr;
-    MyRadarCommandThread* m_worker = nullptr;
+    tCommandPortRunner m_commandPort;
 };
-
-QString tst_VideoLostE2E::LogText() const
-{
-    QFile file(logFilePath());
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
 
 QString tst_VideoLostE2E::PortReply(const QByteArray& command)
 {
@@ -66,12 +58,8 @@ void tst_VideoLostE2E::initTestCase()
     m_port = freeTcpPort();
     m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
     ensureDataDirectories();
-    m_worker = new MyRadarCommandThread;
-    m_thread = new QThread;
-    m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::started, m_worker, &MyRadarCommandThread::doWork);
-    m_thread->start();
-    QTRY_VERIFY_WITH_TIMEOUT(LogText().contains("[Cmd]    listening OK"), 30000);
+    m_commandPort.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(ServiceLogText().contains("[Cmd]    listening OK"), 30000);
 
     m_window = new GUIDemo;
     m_window->resize(1000, 900);
@@ -113,7 +101,7 @@ void tst_VideoLostE2E::transmittingWithoutSpokesRaisesVideoLost()
     QTRY_VERIFY_WITH_TIMEOUT(!tAlarmRecord::instance().Contains("videolost"), 10000);
     QVERIFY(bar->isHidden());
     QVERIFY(PortReply("get radar.alarms").contains("\"count\":0"));
-    const QString log = LogText();
+    const QString log = ServiceLogText();
     QCOMPARE(log.count("[ALARM]  raised: " + text + "\n"), 1);
     QCOMPARE(log.count("[ALARM]  acknowledged: " + text + "\n"), 1);
     QCOMPARE(log.count("[ALARM]  cleared: " + text + "\n"), 1);
@@ -122,11 +110,7 @@ void tst_VideoLostE2E::transmittingWithoutSpokesRaisesVideoLost()
 void tst_VideoLostE2E::cleanupTestCase()
 {
     delete m_window;
-    m_worker->stop();
-    m_thread->quit();
-    QVERIFY(m_thread->wait(30000));
-    delete m_worker;
-    delete m_thread;
+    QVERIFY(m_commandPort.Stop());
     delete m_root;
 }
 
