@@ -2,12 +2,14 @@
 #pragma once
 
 #include "display/tQCustomFrame.h"
+#include "display/tVideoBanner.h"
 #include "pagebase/tZoneOverlay.h"
 #include "ui_GUIDemo.h"
 
 #include <QRVClient/t9174Spoke.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 
@@ -32,6 +34,20 @@ inline t9174Spoke MakeSpoke(unsigned azimuth, unsigned value, unsigned samples =
     SetSpokeWord(spoke, 12, rangeMultiplier & 0xFFFF);
     std::memset(spoke.samples, int(value | (value << 4)), sizeof spoke.samples);
     return spoke;
+}
+
+// Pixels in the video banner's text colour: words written across the picture.
+inline int BannerPixels(const QImage& shot)
+{
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    const QRgb text = tVideoBanner::TextColour().rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += row[x] == text ? 1 : 0;
+    }
+    return count;
 }
 
 // The main window's form on a plain window, as the picture tabs find it.

@@ -33,12 +33,15 @@ struct tPictures
         }
     }
     QVector<tTabBaseSpokes*> All() { return {&bscan, &ppi, &tm}; }
-    // One revolution of spokes, every sample `value`, over 1 NM.
-    void Revolution(unsigned value)
+    // One revolution of spokes, every sample `value`, over 1 NM, into the
+    // pictures given (all three by default).
+    void Revolution(unsigned value, QVector<tTabBaseSpokes*> tabs = {})
     {
+        if (tabs.isEmpty())
+            tabs = All();
         for (unsigned a = 0; a < 4096; a += 2) {
             const t9174Spoke spoke = MakeSpoke(a, value, 1024, 926, 1000);
-            for (tTabBaseSpokes* tab : All())
+            for (tTabBaseSpokes* tab : tabs)
                 tab->ProcessSpoke(&spoke);
         }
     }
@@ -47,19 +50,6 @@ struct tPictures
     tTabPPI ppi{&form.ui, &form.window, &form.zones};
     tTabPPITM tm{&form.ui, &form.window, &form.zones};
 };
-
-int BannerPixels(const QImage& shot)
-{
-    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
-    const QRgb text = tVideoBanner::TextColour().rgb();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            count += row[x] == text ? 1 : 0;
-    }
-    return count;
-}
 
 int Lit(const QImage& image)
 {
@@ -123,8 +113,8 @@ void tst_VideoBanner::eachStateOnEachPicture()
     QFETCH(int, picture);
     QFETCH(eVideoState, state);
     tPictures pictures;
-    pictures.Revolution(12);
     tTabBaseSpokes* tab = pictures.All()[picture];
+    pictures.Revolution(12, {tab});
     const QImage live = tab->Frame()->grab().toImage();
     QCOMPARE(BannerPixels(live), 0);
 

@@ -5,6 +5,7 @@
 #include "radarlink/GUIDemo.h"
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
+#include "display/PictureTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QComboBox>
@@ -20,30 +21,7 @@
 
 namespace {
 
-bool Choose(tQCustomFrame* frame, const QString& path)
-{
-    QMenu menu;
-    if (!frame->BuildContextMenu(menu))
-        return false;
-    const QStringList parts = path.split('/');
-    QMenu* current = &menu;
-    for (int i = 0; i < parts.size(); ++i) {
-        QAction* found = nullptr;
-        for (QAction* a : current->actions())
-            if (a->text() == parts[i])
-                found = a;
-        if (!found)
-            return false;
-        if (i + 1 == parts.size()) {
-            frame->ContextMenuChosen(found, QPoint());
-            return true;
-        }
-        current = found->menu();
-        if (!current)
-            return false;
-    }
-    return false;
-}
+using PictureTest::Choose;
 
 // Centroid of the echo pixels of the true-motion picture within `half`
 // pixels of `around`; the count of them in `pixels`.

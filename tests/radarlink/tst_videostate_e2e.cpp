@@ -9,6 +9,7 @@
 #include "radarlink/GUIDemo.h"
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
+#include "display/PictureTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QComboBox>
@@ -20,18 +21,7 @@
 
 namespace {
 
-int BannerPixels(const QImage& shot)
-{
-    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
-    const QRgb text = tVideoBanner::TextColour().rgb();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            count += row[x] == text ? 1 : 0;
-    }
-    return count;
-}
+using PictureTest::BannerPixels;
 
 // Lit pixels of `image` farther than `radius` from `centre` (all of them for
 // a radius below 0).

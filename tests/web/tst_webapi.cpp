@@ -85,6 +85,8 @@ class tst_WebApi : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -105,25 +107,41 @@ private slots:
 
 private:
     void writeCapturePair(int scanNo = 7);
+    std::unique_ptr<TestDataRoot> m_runRoot;
     std::unique_ptr<TestDataRoot> m_root;
     std::unique_ptr<tWebServer> m_web;
     quint16 m_port = 0;
     QString m_day;
 };
 
-void tst_WebApi::init()
+// One server for the whole run: it reads the data root (the working
+// directory) afresh on every request, so each test's own root is what it
+// serves, and a server's stop waits out its listener's poll (seconds).
+void tst_WebApi::initTestCase()
 {
-    m_root = std::make_unique<TestDataRoot>();
+    // Its start is logged: into a root of the run's own, not the build tree.
+    m_runRoot = std::make_unique<TestDataRoot>();
     ensureDataDirectories();
     m_port = freeTcpPort();
     m_web = std::make_unique<tWebServer>();
     QVERIFY(m_web->start(QStringLiteral("127.0.0.1"), m_port));
+}
+
+void tst_WebApi::cleanupTestCase()
+{
+    m_web.reset();
+    m_runRoot.reset();
+}
+
+void tst_WebApi::init()
+{
+    m_root = std::make_unique<TestDataRoot>();
+    ensureDataDirectories();
     m_day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void tst_WebApi::cleanup()
 {
-    m_web.reset();
     m_root.reset();
     tTargetBoard::instance().clear();
 }
@@ -143,7 +161,6 @@ void tst_WebApi::writeCapturePair(int scanNo)
 
 void tst_WebApi::offByDefault()
 {
-    m_web.reset();
     // The default configuration file names no web port.
     ensureConfigFile();
     QCOMPARE(configWebPort(), 0);

@@ -11,8 +11,8 @@ using namespace QRVTest;
 namespace {
 
 const char* const kScenario = R"(# spoke tests
-radar serial=GEO-1 model=V4 mode=transmit warmup=0 range=1852
-radar serial=GEO-2 model=V6D streams=1 mode=transmit warmup=0 range=1852
+radar serial=GEO-1 model=V4 mode=transmit warmup=0 range=1852 rpm=48
+radar serial=GEO-2 model=V6D streams=1 mode=transmit warmup=0 range=1852 rpm=48
 scene base=empty
 seed 42
 ownship heading=0 speed=0
@@ -110,7 +110,7 @@ TEST_F(Spokes, ArePacedByTheRotationSpeedInStepsOfTwo)
             wrongStep += ((spokes[i].azimuth - spokes[i - 1].azimuth + 4096) % 4096) != 2;
         EXPECT_EQ(wrongStep, 0);
     }
-    ASSERT_TRUE(c.client.SetScannerRPM(24));
+    ASSERT_TRUE(c.client.SetScannerRPM(48));
 }
 
 TEST_F(Spokes, HeaderCarriesTheSetRangeAndAValidHeading)
