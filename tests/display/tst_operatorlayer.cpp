@@ -138,6 +138,9 @@ private:
 
 void tst_OperatorLayer::init()
 {
+    // The old root goes first: it puts back the working directory it found,
+    // which must not undo the new one's.
+    m_root.reset();
     m_root.reset(new TestDataRoot);
     tOperatorLayer::SetSettingsFile(QString());
 }
