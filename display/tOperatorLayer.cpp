@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +32,8 @@ const QColor kScaleColour(220, 220, 220);
 const QColor kTrackColour(80, 255, 80);
 const QColor kDangerColour(255, 40, 40);
 const QColor kHalo(0, 0, 0, 200);
+// Opaque: one-pixel lines in an opaque colour are written, not blended.
+const QColor kEdge(0, 0, 0);
 
 // Text readable over any video, a shaded zone included: a dark edge round
 // it. Drawn from the glyph cache (four dark copies, then the text), which
@@ -46,7 +49,8 @@ void HaloText(QPainter& painter, const QPointF& at, const QString& text, const Q
     painter.drawText(at, text);
 }
 
-// A line with a dark edge each side, so it reads over bright video.
+// A line with a dark edge each side, so it reads over bright video. Cached
+// furniture may afford a wide pen; lines drawn at every repaint use this.
 void HaloLine(QPainter& painter, const QPointF& a, const QPointF& b, const QPen& pen)
 {
     QPen under(kHalo, pen.widthF() + 2.0);
@@ -54,6 +58,31 @@ void HaloLine(QPainter& painter, const QPointF& a, const QPointF& b, const QPen&
     painter.drawLine(a, b);
     painter.setPen(pen);
     painter.drawLine(a, b);
+}
+
+// The same look from one-pixel lines: `width` adjacent ones in the colour,
+// one dark one each side (left out with `edged` false). One-pixel aliased
+// lines take the rasteriser's fast path; a wide pen goes through the general
+// stroker at many times the cost.
+void EdgedLine(QPainter& painter, const QPointF& a, const QPointF& b, const QColor& colour, int width,
+               bool edged = true)
+{
+    const bool steep = std::abs(b.y() - a.y()) > std::abs(b.x() - a.x());
+    const QPointF step = steep ? QPointF(1, 0) : QPointF(0, 1);
+    const int first = -(width - 1) / 2;
+    const int last = first + width - 1;
+    const QLineF edges[2] = {QLineF(a + step * (first - 1), b + step * (first - 1)),
+                             QLineF(a + step * (last + 1), b + step * (last + 1))};
+    if (edged) {
+        painter.setPen(QPen(kEdge, 1.0));
+        painter.drawLines(edges, 2);
+    }
+    QLineF lines[8];
+    int count = 0;
+    for (int k = first; k <= last && count < 8; ++k)
+        lines[count++] = QLineF(a + step * k, b + step * k);
+    painter.setPen(QPen(colour, 1.0));
+    painter.drawLines(lines, count);
 }
 
 // Where a ray from `from` at screen angle `screen_deg` (0 up, clockwise)
@@ -392,7 +421,7 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
     QFont font = painter.font();
     font.setPixelSize(qMax(9, radius + 3));
     font.setBold(true);
-    painter.setFont(font);
+    const qreal dpr = m_frame->devicePixelRatioF();
     tPlanGeometry geometry;
     const bool plan = Plan(geometry);
     const bool flashOn = FlashOn();
@@ -422,22 +451,17 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
             const QPointF d = end - at;
             const double length = std::hypot(d.x(), d.y());
             if (length > radius)
-                HaloLine(painter, at + d * (radius / length), end, QPen(colour, width));
+                // Without the dark edges: thirty long vectors would double
+                // the layer's cost, and a vector leaves its haloed symbol.
+                EdgedLine(painter, at + d * (radius / length), end, colour, int(width), false);
         }
 
-        // A dangerous target flashes between a bold and a plain circle: it
-        // never disappears, so its place can still be read between flashes.
-        QPen pen(colour, dangerous && flashOn ? width + 2.0 : width);
-        if (acquiring)
-            pen.setDashPattern({3.0, 3.0}); // half drawn: plainly not yet a steady track
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(kHalo, pen.widthF() + 2.0));
-        painter.drawEllipse(at, radius, radius);
-        painter.setPen(pen);
-        if (dangerous && flashOn)
-            painter.setBrush(QColor(255, 40, 40, 90));
-        painter.drawEllipse(at, radius, radius);
-        HaloText(painter, at + QPointF(radius + 3, -radius), QString::number(it.key()), colour);
+        // The circle and the ID, each drawn once and kept.
+        const QImage& symbol = Symbol(radius, width, dangerous, flashOn, acquiring, dpr);
+        const int half = int(symbol.width() / symbol.devicePixelRatio()) / 2;
+        painter.drawImage(QPointF(x - half, y - half), symbol);
+        const tLabel& label = Label(it.key(), dangerous, font, dpr);
+        painter.drawImage(at + QPointF(radius + 3, -radius) + label.offset, label.image);
     }
 
     // Lost tracks: a cross where the track was last, for a while.
@@ -450,9 +474,8 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
         int y = 0;
         m_frame->PolarToPixel(it.value().sample, it.value().degrees, x, y);
         const double r = radius * 0.8;
-        const QPen pen(kTrackColour, width);
-        HaloLine(painter, QPointF(x - r, y - r), QPointF(x + r, y + r), pen);
-        HaloLine(painter, QPointF(x - r, y + r), QPointF(x + r, y - r), pen);
+        EdgedLine(painter, QPointF(x - r, y - r), QPointF(x + r, y + r), kTrackColour, int(width));
+        EdgedLine(painter, QPointF(x - r, y + r), QPointF(x + r, y - r), kTrackColour, int(width));
         ++it;
     }
     painter.restore();
@@ -465,29 +488,145 @@ void tOperatorLayer::Draw(QPainter& painter)
     if (!m_shown)
         return;
     EnsureLoaded();
-    painter.save();
     QFont font = painter.font();
     font.setPixelSize(11);
-    painter.setFont(font);
-    // Rings and scale under the symbols, the markers and own ship over them.
+    // Rings, scale and EBL/VRM under the symbols, own ship over them.
     tPlanGeometry geometry;
     const bool plan = Plan(geometry);
-    if (plan)
-        DrawPlan(painter, geometry);
-    else if (m_frame->RangeMetres() > 0)
-        DrawBScan(painter);
-    painter.restore();
+    if (plan || m_frame->RangeMetres() > 0)
+        DrawFurniture(painter, font);
     // Live tracks over a recording's sea would be marks on nothing.
     if (m_frame->ShowsLiveTargets())
         DrawTargets(painter);
-    if (plan) {
-        painter.save();
-        painter.setFont(font);
-        DrawEblVrm(painter, geometry);
+    if (plan)
         DrawOwnShip(painter, geometry.ownShip);
-        painter.restore();
-    }
     UpdateReadouts();
+}
+
+bool tOperatorLayer::tFurnitureKey::operator==(const tFurnitureKey& other) const
+{
+    if (size != other.size || dpr != other.dpr || !(font == other.font) || plan != other.plan ||
+        bscanRange_m != other.bscanRange_m || rings != other.rings)
+        return false;
+    const tPlanGeometry& a = geometry;
+    const tPlanGeometry& b = other.geometry;
+    if (a.ownShip != b.ownShip || a.pixelsPerMetre != b.pixelsPerMetre || a.upBearing_deg != b.upBearing_deg ||
+        a.heading_deg != b.heading_deg || a.northUp != b.northUp || a.trueMotion != b.trueMotion ||
+        a.range_m != b.range_m)
+        return false;
+    for (int i = 0; i < tEblVrm::kPairs; ++i) {
+        if (markers[i].visible != other.markers[i].visible || markers[i].range_m != other.markers[i].range_m ||
+            markers[i].true_deg != other.markers[i].true_deg)
+            return false;
+    }
+    return true;
+}
+
+void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font)
+{
+    // What stays put between repaints is drawn once into a transparent
+    // picture and laid over the radar picture at every repaint; it is drawn
+    // afresh when anything it is drawn from changes.
+    tFurnitureKey key;
+    key.size = m_frame->size();
+    key.dpr = m_frame->devicePixelRatioF();
+    key.font = font;
+    key.plan = Plan(key.geometry);
+    key.bscanRange_m = key.plan ? 0.0 : m_frame->RangeMetres();
+    key.rings = m_ringsShown;
+    if (key.plan) {
+        for (int i = 0; i < tEblVrm::kPairs; ++i)
+            key.markers[i] = m_ebl.Marker(i);
+    }
+    if (m_furniture.isNull() || !(key == m_furnitureKey)) {
+        m_furniture = QImage(key.size * key.dpr, QImage::Format_ARGB32_Premultiplied);
+        m_furniture.setDevicePixelRatio(key.dpr);
+        m_furniture.fill(Qt::transparent);
+        if (!m_furniture.isNull()) {
+            QPainter cache(&m_furniture);
+            cache.setFont(font);
+            if (key.plan) {
+                DrawPlan(cache, key.geometry);
+                DrawEblVrm(cache, key.geometry);
+            } else {
+                DrawBScan(cache);
+            }
+        }
+        m_furnitureKey = key;
+        ++m_furnitureBuilds;
+    }
+    // One pass over the whole picture: cheaper than splitting it into its
+    // non-transparent blocks, and far cheaper than drawing it afresh.
+    if (!m_furniture.isNull())
+        painter.drawImage(QPointF(0, 0), m_furniture);
+}
+
+const tOperatorLayer::tLabel& tOperatorLayer::Label(int32_t id, bool dangerous, const QFont& font, qreal dpr)
+{
+    if (!(font == m_labelFont) || dpr != m_imagesDpr) {
+        m_labels.clear();
+        m_symbols.clear();
+        m_labelFont = font;
+        m_imagesDpr = dpr;
+    }
+    const qint64 key = (qint64(id) << 1) | (dangerous ? 1 : 0);
+    auto it = m_labels.find(key);
+    if (it != m_labels.end())
+        return it.value();
+    if (m_labels.size() > 1000) // IDs come and go: keep the cache bounded
+        m_labels.clear();
+    const QString text = QString::number(id);
+    const QColor colour = dangerous ? kDangerColour : kTrackColour;
+    // The text's box about its baseline origin, with room for the dark edge
+    // and the glyphs' soft fringes.
+    const QRect box = QFontMetrics(font).boundingRect(text).adjusted(-3, -3, 3, 3);
+    tLabel label;
+    label.offset = box.topLeft();
+    label.image = QImage(box.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    label.image.setDevicePixelRatio(dpr);
+    label.image.fill(Qt::transparent);
+    if (!label.image.isNull()) {
+        QPainter p(&label.image);
+        p.setFont(font);
+        HaloText(p, QPointF(-box.left(), -box.top()), text, colour);
+    }
+    return m_labels.insert(key, label).value();
+}
+
+const QImage& tOperatorLayer::Symbol(int radius, double width, bool dangerous, bool flashOn, bool acquiring, qreal dpr)
+{
+    if (dpr != m_imagesDpr) {
+        m_labels.clear();
+        m_symbols.clear();
+        m_imagesDpr = dpr;
+    }
+    const quint32 key = (quint32(radius) << 12) | (quint32(width * 4) << 4) | (dangerous ? 1u : 0u) |
+                        (dangerous && flashOn ? 2u : 0u) | (acquiring ? 4u : 0u);
+    auto it = m_symbols.find(key);
+    if (it != m_symbols.end())
+        return it.value();
+    const int half = radius + int(std::ceil(width)) + 4;
+    QImage image(QSize(2 * half + 1, 2 * half + 1) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    if (!image.isNull()) {
+        QPainter p(&image);
+        const QPointF at(half, half);
+        const QColor colour = dangerous ? kDangerColour : kTrackColour;
+        // A dangerous target flashes between a bold and a plain circle: it
+        // never disappears, so its place can still be read between flashes.
+        QPen pen(colour, dangerous && flashOn ? width + 2.0 : width);
+        if (acquiring)
+            pen.setDashPattern({3.0, 3.0}); // half drawn: plainly not yet a steady track
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kHalo, pen.widthF() + 2.0));
+        p.drawEllipse(at, radius, radius);
+        p.setPen(pen);
+        if (dangerous && flashOn)
+            p.setBrush(QColor(255, 40, 40, 90));
+        p.drawEllipse(at, radius, radius);
+    }
+    return m_symbols.insert(key, image).value();
 }
 
 void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
@@ -596,24 +735,40 @@ void tOperatorLayer::DrawEblVrm(QPainter& painter, const tPlanGeometry& geometry
 void tOperatorLayer::DrawOwnShip(QPainter& painter, const QPointF& at)
 {
     // A white hull outline, bow towards the heading line's side of the
-    // picture (up in heading up), on a dark edge: seen over clutter at any range.
+    // picture (up in heading up), on a dark edge: seen over clutter at any
+    // range. Drawn once for its angle and kept.
     tPlanGeometry geometry;
     Plan(geometry);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true); // small: cheap, and a clean outline
-    painter.translate(at);
-    painter.rotate(geometry.heading_deg - geometry.upBearing_deg);
-    QPainterPath hull;
-    hull.moveTo(0, -9);
-    hull.cubicTo(4, -5, 4, 3, 3, 7);
-    hull.lineTo(-3, 7);
-    hull.cubicTo(-4, 3, -4, -5, 0, -9);
-    painter.setPen(QPen(kHalo, 3.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(hull);
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.drawPath(hull);
-    painter.restore();
+    const double angle = geometry.heading_deg - geometry.upBearing_deg;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF fraction = at - whole;
+    const qreal dpr = m_frame->devicePixelRatioF();
+    constexpr int kHalf = 16;
+    if (m_ownShip.isNull() || angle != m_ownShipAngle || fraction != m_ownShipFraction ||
+        m_ownShip.devicePixelRatio() != dpr) {
+        m_ownShipAngle = angle;
+        m_ownShipFraction = fraction;
+        m_ownShip = QImage(QSize(2 * kHalf, 2 * kHalf) * dpr, QImage::Format_ARGB32_Premultiplied);
+        m_ownShip.setDevicePixelRatio(dpr);
+        m_ownShip.fill(Qt::transparent);
+        if (!m_ownShip.isNull()) {
+            QPainter p(&m_ownShip);
+            p.setRenderHint(QPainter::Antialiasing, true); // small and kept: a clean outline
+            p.translate(QPointF(kHalf, kHalf) + fraction);
+            p.rotate(angle);
+            QPainterPath hull;
+            hull.moveTo(0, -9);
+            hull.cubicTo(4, -5, 4, 3, 3, 7);
+            hull.lineTo(-3, 7);
+            hull.cubicTo(-4, 3, -4, -5, 0, -9);
+            p.setPen(QPen(kHalo, 3.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(hull);
+            p.setPen(QPen(Qt::white, 1.5));
+            p.drawPath(hull);
+        }
+    }
+    painter.drawImage(whole - QPointF(kHalf, kHalf), m_ownShip);
 }
 
 void tOperatorLayer::DrawBScan(QPainter& painter)

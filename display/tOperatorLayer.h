@@ -11,7 +11,9 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QStringList>
@@ -84,6 +86,11 @@ public:
     int SymbolRadius() const;
     bool FlashOn() const;
 
+    // How many times the picture's fixed furniture (rings, scale, heading
+    // line, north mark, EBL/VRM) has been drawn afresh: it is kept between
+    // repaints and redrawn only when what it depends on changes.
+    int FurnitureBuilds() const { return m_furnitureBuilds; }
+
     // What the data strip shows.
     QString RangeText() const;
     QString ModeText() const;
@@ -121,6 +128,16 @@ private:
     void DrawBScan(QPainter& painter);
     void DrawEblVrm(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry);
     void DrawOwnShip(QPainter& painter, const QPointF& at);
+    void DrawFurniture(QPainter& painter, const QFont& font);
+    // A text with its dark edge, drawn once and kept: where its top left
+    // goes relative to the text's baseline origin, and the picture.
+    struct tLabel
+    {
+        QPoint offset;
+        QImage image;
+    };
+    const tLabel& Label(int32_t id, bool dangerous, const QFont& font, qreal dpr);
+    const QImage& Symbol(int radius, double width, bool dangerous, bool flashOn, bool acquiring, qreal dpr);
     void UpdateReadouts();
     void EnsureLoaded();
     void Save() const;
@@ -141,6 +158,33 @@ private:
     bool m_loaded = false;
     QElapsedTimer m_clock;
     QStringList m_readouts;
+
+    // The fixed furniture of the last repaint and everything it was drawn
+    // from: geometry, size, pixel ratio, font, rings, EBL/VRM.
+    struct tFurnitureKey
+    {
+        QSize size;
+        qreal dpr = 0;
+        QFont font;
+        bool plan = false;
+        OverlayGeometry::tPlanGeometry geometry;
+        double bscanRange_m = 0;
+        bool rings = false;
+        tEblVrm::tMarker markers[tEblVrm::kPairs];
+        bool operator==(const tFurnitureKey& other) const;
+    };
+    tFurnitureKey m_furnitureKey;
+    QImage m_furniture;
+    int m_furnitureBuilds = 0;
+    // Target IDs and symbols drawn once, for the font and pixel ratio of
+    // the last repaint.
+    QHash<qint64, tLabel> m_labels;
+    QHash<quint32, QImage> m_symbols;
+    QFont m_labelFont;
+    qreal m_imagesDpr = 0;
+    QImage m_ownShip;
+    double m_ownShipAngle = 0;
+    QPointF m_ownShipFraction;
 
     QAction* m_eblActions[tEblVrm::kPairs] = {nullptr, nullptr};
     QAction* m_clearEblAction = nullptr;

@@ -5,7 +5,7 @@
 // The "overlay:0" runs leave the operator's layer off; the "overlay:1" runs draw
 // it whole: rings, bearing scale, heading line, own ship, two EBL/VRM pairs
 // and 30 tracked targets with 6-minute vectors. Their difference is the
-// layer's cost.
+// layer's cost. With BENCH_SHOTS_DIR set, each case saves its picture there.
 #include "SimulatedRevolution.h"
 
 #include "display/tTabBScan.h"
@@ -68,6 +68,14 @@ template <typename Tab> void Repaint(benchmark::State& state)
         }
     }
     QImage screen(1024, 1024, QImage::Format_RGB32);
+    // The picture measured, to be looked at: BENCH_SHOTS_DIR names a directory.
+    const QString shots = qEnvironmentVariable("BENCH_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        frame->render(&screen);
+        screen.save(QStringLiteral("%1/%2-overlay%3.png")
+                        .arg(shots, QString::fromLatin1(frame->metaObject()->className()))
+                        .arg(int(overlay)));
+    }
     double seconds = 0;
     for (auto _ : state) {
         const std::clock_t start = std::clock();

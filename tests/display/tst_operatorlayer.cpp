@@ -128,6 +128,7 @@ private slots:
     void vectorEnd();
     void vectorsFromTheMenuAreDrawn();
     void targetSymbols();
+    void furnitureFollowsRangeAndHeading();
     void dataStripReadsThePicture();
     void settingsSurviveANewFrame();
 
@@ -137,6 +138,9 @@ private:
 
 void tst_OperatorLayer::init()
 {
+    // The old root goes first: it puts back the working directory it found,
+    // which must not undo the new one's.
+    m_root.reset();
     m_root.reset(new TestDataRoot);
     tOperatorLayer::SetSettingsFile(QString());
 }
@@ -492,6 +496,58 @@ void tst_OperatorLayer::targetSymbols()
     const QColor shade = shot.pixelColor(mark(4) + QPoint(0, 30));
     QVERIFY(shade.red() > 60 && shade.green() > 60 && shade.blue() < 30); // the zone's yellow
     QVERIFY(NearAround(shot, mark(4) + QPoint(0, 18), tOperatorLayer::DangerColour()));
+}
+
+void tst_OperatorLayer::furnitureFollowsRangeAndHeading()
+{
+    // Rings, scale and heading line are kept between repaints: they must be
+    // kept while nothing changes, and move the moment the range or the
+    // heading does. North up, heading 45, own ship in the middle (300, 300).
+    tTMFrame tm;
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Orientation/North Up")));
+    tOperatorLayer* layer = tm.frame.OperatorLayer();
+    const QColor ring(190, 190, 150);
+    const QPoint own(300, 300);
+    // 5 m a pixel: range 1500 m, rings every 1/4 NM = 92.6 pixels.
+    const int firstAt5 = int(std::lround(0.25 * kNM / 5.0));
+    // 8 m a pixel: range 2400 m, still 1/4 NM: 57.9 pixels.
+    const int firstAt8 = int(std::lround(0.25 * kNM / 8.0));
+    // Along the heading line (true 45 in north up) and along true 135.
+    const auto along = [own](double degrees, double pixels) {
+        const double a = degrees * M_PI / 180.0;
+        return own + QPoint(int(std::lround(pixels * std::sin(a))), int(-std::lround(pixels * std::cos(a))));
+    };
+
+    QImage shot = tm.frame.grab().toImage();
+    const int builds = layer->FurnitureBuilds();
+    QVERIFY(builds >= 1);
+    QVERIFY(NearAround(shot, own - QPoint(firstAt5, 0), ring));
+    QVERIFY(!NearAround(shot, own - QPoint(firstAt8, 0), ring));
+    QVERIFY(NearAround(shot, along(45, 150), Qt::white));
+    QVERIFY(!NearAround(shot, along(135, 150), Qt::white));
+    // Nothing changed: the same furniture, not drawn again.
+    shot = tm.frame.grab().toImage();
+    QCOMPARE(layer->FurnitureBuilds(), builds);
+    QVERIFY(NearAround(shot, own - QPoint(firstAt5, 0), ring));
+
+    // A new range: the first ring moves in.
+    tm.frame.SetMetresPerPixel(8.0);
+    shot = tm.frame.grab().toImage();
+    QCOMPARE(layer->FurnitureBuilds(), builds + 1);
+    QVERIFY(!NearAround(shot, own - QPoint(firstAt5, 0), ring));
+    QVERIFY(NearAround(shot, own - QPoint(firstAt8, 0), ring));
+    QVERIFY(layer->RangeText().endsWith(QStringLiteral("RINGS 0.25 NM")));
+
+    // A new heading: the heading line turns with it.
+    tm.frame.SetHeading(135.0);
+    shot = tm.frame.grab().toImage();
+    QVERIFY(!NearAround(shot, along(45, 150), Qt::white));
+    QVERIFY(NearAround(shot, along(135, 150), Qt::white));
+
+    // Rings off from the menu: gone at once.
+    QVERIFY(ChooseEntry(&tm.frame, QStringLiteral("Range Rings"), QPoint()));
+    shot = tm.frame.grab().toImage();
+    QVERIFY(!NearAround(shot, own - QPoint(firstAt8, 0), ring));
 }
 
 void tst_OperatorLayer::dataStripReadsThePicture()
