@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cstring>
 
 tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones)
@@ -41,46 +42,68 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
         const int n = int(SpokeReader::sampleCount(*spoke));
         if (n == 0)
             return;
-        m_image = new QImage(2048, n, QImage::Format_RGB32);
+        m_image = new QImage(kColumns, n, QImage::Format_RGB32);
         m_image->fill(0);
         m_frame->SetImage(m_image);
         m_sampleRows = uint32_t(n / 2);
+        m_spokes.assign(size_t(kColumns) * m_sampleRows, 0);
+        m_pending.assign(kColumns, 0);
+        m_pendingColumns.reserve(kColumns);
     }
+    // Always below kColumns: the step is 11 bits.
     const int column = int(SpokeReader::azimuthStep(*spoke));
-    if (m_pendingCount == kBlock || (m_pendingCount > 0 && m_pendingColumns[0] / kBlock != column / kBlock))
-        FlushPending();
-    std::memcpy(m_pendingSamples[m_pendingCount], spoke->samples, m_sampleRows);
-    m_pendingColumns[m_pendingCount] = column;
-    ++m_pendingCount;
+    std::memcpy(m_spokes.data() + size_t(column) * m_sampleRows, spoke->samples, m_sampleRows);
+    if (!m_pending[size_t(column)]) {
+        m_pending[size_t(column)] = 1;
+        m_pendingColumns.push_back(column);
+    }
     ApplySpokeScale(spoke);
 }
 
 void tTabBScan::ClearPicture()
 {
     QMutexLocker locker(&ImageMutex());
-    m_pendingCount = 0;
+    for (int column : m_pendingColumns)
+        m_pending[size_t(column)] = 0;
+    m_pendingColumns.clear();
     if (m_image)
         m_image->fill(0);
 }
 
 void tTabBScan::FlushPending()
 {
-    if (m_pendingCount == 0 || !m_image)
+    if (m_pendingColumns.empty() || !m_image)
         return;
+    // In column order, so that neighbouring columns share the rows' cache lines.
+    std::sort(m_pendingColumns.begin(), m_pendingColumns.end());
     // The table's entries directly: a call into the library per sample would
-    // cost more than the write. Spokes are written in their order, so a later
-    // spoke on the same column wins.
+    // cost more than the write. A spoke's byte k holds rows 2k (low nibble)
+    // and 2k + 1.
     const uint32_t* colours = tPaletteTable::Vesmar().GetLookUpTablePointer();
     const ptrdiff_t stride = m_image->bytesPerLine() / 4;
-    uint32_t* row = reinterpret_cast<uint32_t*>(m_image->bits());
-    for (uint32_t k = 0; k < m_sampleRows; ++k) {
-        uint32_t* next = row + stride;
-        for (int i = 0; i < m_pendingCount; ++i) {
-            const uint8_t byte = m_pendingSamples[i][k];
-            row[m_pendingColumns[i]] = colours[byte & 0x0F];
-            next[m_pendingColumns[i]] = colours[byte >> 4];
+    const size_t sampleRows = m_sampleRows;
+    // Columns in batches whose spokes stay in the cache while every row of
+    // the picture is walked once.
+    constexpr size_t kBatch = 64;
+    const uint8_t* batchSpokes[kBatch];
+    int batchColumns[kBatch];
+    for (size_t first = 0; first < m_pendingColumns.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, m_pendingColumns.size() - first);
+        for (size_t i = 0; i < count; ++i) {
+            batchColumns[i] = m_pendingColumns[first + i];
+            batchSpokes[i] = m_spokes.data() + size_t(batchColumns[i]) * sampleRows;
+            m_pending[size_t(batchColumns[i])] = 0;
         }
-        row += 2 * stride;
+        uint32_t* row = reinterpret_cast<uint32_t*>(m_image->bits());
+        for (size_t k = 0; k < sampleRows; ++k) {
+            uint32_t* next = row + stride;
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t byte = batchSpokes[i][k];
+                row[batchColumns[i]] = colours[byte & 0x0F];
+                next[batchColumns[i]] = colours[byte >> 4];
+            }
+            row += 2 * stride;
+        }
     }
-    m_pendingCount = 0;
+    m_pendingColumns.clear();
 }

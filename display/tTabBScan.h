@@ -4,6 +4,9 @@
 #include "display/tTabBaseSpokes.h"
 #include "pagebase/tZoneOverlay.h"
 
+#include <cstdint>
+#include <vector>
+
 class QImage;
 class QWidget;
 class tQBScanFrame;
@@ -18,23 +21,28 @@ public:
     void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
     void ClearPicture() override;
 
-    // The picture with every spoke received drawn.
+    // The picture with every spoke received drawn: bearing across, range down.
     QImage* Picture();
 
+    // Bearing steps across the picture: a spoke's azimuth in 13-bit units, halved.
+    static constexpr int kColumns = 2048;
+
 private:
-    // Columns still to be written; the caller holds the image mutex.
+    // Writes the spokes received since the last call into their columns of
+    // the picture; the caller holds the image mutex.
     void FlushPending();
 
     QImage* m_image = nullptr;
     uint32_t m_sampleRows = 0;
 
-    // Consecutive spokes write neighbouring columns, and a column of a
-    // row-major picture touches a new cache line (and page) in every row.
-    // Spokes of one 16-column block are therefore kept and written together,
-    // row by row: each row's line is then touched once per block. The block
-    // is written when the next spoke leaves it, and before every paint.
-    static constexpr int kBlock = 16;
-    uint8_t m_pendingSamples[kBlock][512];
-    int m_pendingColumns[kBlock];
-    int m_pendingCount = 0;
+    // A column of a row-major picture touches a new cache line, and a new
+    // page, in every row: written a spoke at a time, that is a thousand pages
+    // per spoke. Spokes are therefore kept as they come, a spoke's bytes in a
+    // row of their own (one page per spoke), and written into the picture's
+    // columns only when the picture is wanted: a paint, or Picture(). Then
+    // every row of the picture is touched once for all the spokes since the
+    // last paint, and a picture nobody looks at costs the spoke path a copy.
+    std::vector<uint8_t> m_spokes;     // kColumns rows of m_sampleRows bytes
+    std::vector<uint8_t> m_pending;    // per column: written since the last flush
+    std::vector<int> m_pendingColumns; // the same, as a list, in arrival order
 };

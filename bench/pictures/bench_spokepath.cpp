@@ -65,6 +65,34 @@ template <typename Tab> void BM_PictureRevolution(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_PictureRevolution, tTabBScan)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PictureRevolution, tTabPPI)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PictureRevolution, tTabPPITM)->Unit(benchmark::kMillisecond);
+// The B-scan with its page shown: a revolution's spokes with the picture
+// brought up to date as a paint does it, twenty times a second (every 82
+// spokes at 48 rpm), the work the paints then do on the user-interface thread
+// included. The scaling to the widget is bench_repaint's.
+void BM_BScanShownRevolution(benchmark::State& state)
+{
+    const std::vector<t9174Spoke> spokes = SimulatedRevolution(5556);
+    QMainWindow window;
+    Ui::GUIDemo ui;
+    ui.setupUi(&window);
+    tZoneOverlayTable zones{};
+    tTabBScan tab(&ui, &window, &zones);
+    for (const t9174Spoke& spoke : spokes)
+        tab.ProcessSpoke(&spoke);
+    tab.Picture();
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        for (size_t i = 0; i < spokes.size(); ++i) {
+            tab.ProcessSpoke(&spokes[i]);
+            if (i % 82 == 81)
+                benchmark::DoNotOptimize(tab.Picture()->constBits());
+        }
+        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    state.counters["pct_core_48rpm"] = benchmark::Counter(seconds / 1.25 * 100.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BScanShownRevolution)->Unit(benchmark::kMillisecond);
 // 3 nm and 6 nm.
 BENCHMARK(BM_SpokePathRevolution)->Arg(5556)->Arg(11112)->Unit(benchmark::kMillisecond);
 

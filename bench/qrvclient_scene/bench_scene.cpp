@@ -31,8 +31,8 @@ void BM_Spoke(benchmark::State& state)
     s.range_m = uint32_t(state.range(0));
     RenderRevolutions(state, s);
 }
-// 1.5, 3, 6 and 12 nm.
-BENCHMARK(BM_Spoke)->Arg(2778)->Arg(5556)->Arg(11112)->Arg(22224);
+// 1, 1.5, 3, 6 and 12 nm.
+BENCHMARK(BM_Spoke)->Arg(1852)->Arg(2778)->Arg(5556)->Arg(11112)->Arg(22224);
 
 void BM_SpokeAllFilters(benchmark::State& state)
 {

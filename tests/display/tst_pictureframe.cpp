@@ -73,6 +73,7 @@ private slots:
     void noMenuBeforeTheFirstSpoke();
     void firstSpokeCreatesThePictures();
     void bscanColumnsAndRows();
+    void bscanPaintsEachSpokeAsItsColumn();
     void spokeScaleFollowsTheCellSize();
     void trackedTargetsFollowTheReports();
     void geometryRoundTrips_data();
@@ -159,6 +160,93 @@ void tst_PictureFrame::bscanColumnsAndRows()
     QCOMPARE(bscan.Frame()->Image()->pixel(99, 700), vesmar.GetColour(3));
     for (int column = 50; column < 100; ++column)
         QCOMPARE(bscan.Picture()->pixel(column, 700), vesmar.GetColour(unsigned(column % 16)));
+}
+
+namespace {
+
+// A spoke whose every sample tells its column and row apart: a picture that
+// put a sample one row or column off, or upside down, shows another colour.
+t9174Spoke PatternSpoke(unsigned azimuth, unsigned seed)
+{
+    t9174Spoke spoke = MakeSpoke(azimuth, 0);
+    for (unsigned k = 0; k < 512; ++k)
+        spoke.samples[k] = uint8_t((k * 7 + seed * 13 + (k >> 3) * 5) & 0xFF);
+    return spoke;
+}
+
+// The picture as the B-scan has always kept it, written pixel by pixel: the
+// spoke's azimuth step is its column, sample s its row, byte k holding
+// samples 2k (low nibble) and 2k + 1.
+void DrawColumn(QImage& picture, const t9174Spoke& spoke)
+{
+    const auto& vesmar = tPaletteTable::Vesmar();
+    const int column = int((Vesmar::RadarSDK::Spoke::SpokeWord(spoke, 8) >> 1) & 0x7FF);
+    for (int k = 0; k < 512; ++k) {
+        picture.setPixel(column, 2 * k, vesmar.GetColour(spoke.samples[k] & 0x0Fu));
+        picture.setPixel(column, 2 * k + 1, vesmar.GetColour(unsigned(spoke.samples[k]) >> 4));
+    }
+}
+
+} // namespace
+
+void tst_PictureFrame::bscanPaintsEachSpokeAsItsColumn()
+{
+    tForm form;
+    tTabBScan bscan(&form.ui, &form.window, &form.zones);
+    QImage expected(2048, 1024, QImage::Format_RGB32);
+    expected.fill(0);
+    // The same frame class showing the expected picture: the screen must not
+    // tell the two apart. Sizes that scale by no whole factor either way.
+    tQBScanFrame reference(nullptr, &expected, &form.zones);
+    tQCustomFrame* shown = bscan.Frame();
+    shown->setParent(nullptr);
+    for (tQCustomFrame* frame : {shown, static_cast<tQCustomFrame*>(&reference)}) {
+        frame->OperatorLayer()->SetShown(false);
+        frame->resize(777, 411);
+    }
+    auto feed = [&](unsigned azimuth, unsigned seed) {
+        const t9174Spoke spoke = PatternSpoke(azimuth, seed);
+        bscan.ProcessSpoke(&spoke);
+        DrawColumn(expected, spoke);
+    };
+    auto sameOnScreen = [&](const char* when) {
+        const QImage screen = shown->grab().toImage();
+        const QImage wanted = reference.grab().toImage();
+        if (screen != wanted)
+            qWarning("%s: the painted B-scan differs from the column picture", when);
+        return screen == wanted;
+    };
+    // First spokes, across the bow, then a paint with only part of a turn drawn.
+    for (unsigned az = 8160; az < 8192; az += 2)
+        feed(az, az);
+    for (unsigned az = 0; az < 300; az += 2)
+        feed(az, az + 1);
+    QVERIFY(sameOnScreen("part of a turn"));
+    QCOMPARE(*bscan.Picture(), expected);
+    // A whole turn in the radar's order, painted every 82 spokes as the
+    // repaint timer would, with one spoke arriving late and one column hit
+    // twice between two paints (the later spoke wins).
+    for (unsigned step = 0; step < 2048; ++step) {
+        feed((step * 4 + 600) & 0x1FFF, step * 3);
+        if (step == 1000)
+            feed(600 + 4 * 990, 77);
+        if (step == 1200)
+            feed(600 + 4 * 1199, 91);
+        if (step % 82 == 0)
+            QVERIFY(sameOnScreen("during a turn"));
+    }
+    QVERIFY(sameOnScreen("after a turn"));
+    QCOMPARE(*bscan.Picture(), expected);
+    // Cleared with spokes still unwritten: they do not come back, and what
+    // follows is drawn on black.
+    feed(40, 5);
+    bscan.ClearPicture();
+    expected.fill(0);
+    QVERIFY(sameOnScreen("after a clear"));
+    feed(42, 6);
+    feed(4094, 7);
+    QVERIFY(sameOnScreen("after a clear and two spokes"));
+    QCOMPARE(*bscan.Picture(), expected);
 }
 
 void tst_PictureFrame::spokeScaleFollowsTheCellSize()
