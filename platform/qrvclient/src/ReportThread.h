@@ -45,6 +45,14 @@ public:
     // to end (unless called from it).
     void Stop()
     {
+        std::thread t = Retire();
+        JoinUnlessSelf(t);
+    }
+
+    // Makes the thread stale and drops what it has not taken yet; the thread
+    // is the caller's to join once it holds no lock the thread may want.
+    std::thread Retire()
+    {
         std::thread t;
         {
             std::lock_guard<std::mutex> q(m_Mutex);
@@ -53,7 +61,7 @@ public:
             t = std::move(m_Thread);
         }
         m_Wake.notify_all();
-        JoinUnlessSelf(t);
+        return t;
     }
 
     void Push(Report report)

@@ -409,6 +409,9 @@ private:
     mutable std::mutex m_ConnectionMutex;
     std::shared_ptr<tSimRadar> m_Radar;
     int m_Stream = 0;
+    // A disconnection under way: the radar is still held, so that a new
+    // connection waits until this one has let go of the radar and its stream.
+    bool m_Disconnecting = false;
     std::atomic<bool> m_AutoWatchdog{true};
 
     tReportQueue<tReport> m_Reports;

@@ -52,18 +52,33 @@ bool tImageSession::Disconnect()
 {
     std::shared_ptr<tSimRadar> radar;
     int stream = 0;
+    std::thread reports;
     {
         std::lock_guard<std::mutex> lock(m_ConnectionMutex);
-        radar = std::move(m_Radar);
-        m_Radar.reset();
+        if (!m_Radar || m_Disconnecting)
+            return false;
+        m_Disconnecting = true;
+        radar = m_Radar;
         stream = m_Stream;
+        // This connection's report thread, and never a later connection's:
+        // a client that disconnects from a report callback while its owner
+        // connects again must not stop (or wait for) the new thread.
+        reports = m_Reports.Retire();
     }
-    if (!radar)
-        return false;
+    // The client stays connected (Connect says busy) until it has left the
+    // radar and its stream: else a new connection's subscription made
+    // meanwhile would be the one removed here.
     radar->Stream(stream).Unsubscribe(this);
     radar->Detach(this);
-    m_Reports.Stop();
-    m_Features.Clear();
+    {
+        std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+        m_Radar.reset();
+        m_Disconnecting = false;
+        m_Features.Clear();
+    }
+    // Outside every lock: the thread may be in a callback that wants one of
+    // them (or be the caller itself, which then ends on its own).
+    JoinUnlessSelf(reports);
     return true;
 }
 

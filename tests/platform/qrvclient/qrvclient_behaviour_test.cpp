@@ -655,7 +655,7 @@ TEST(Concurrency, ARemovedObserverIsNeverCalledAgainWhileSpokesFlow)
     ASSERT_EQ(c.result, EOK);
     Reach(c, EScannerTransmit);
     tStrictSpokeObserver strict;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 40; ++round) {
         strict.removed = false;
         const int before = strict.calls;
         ASSERT_TRUE(c.client.AddSpokeObserver(&strict));
@@ -694,6 +694,43 @@ TEST(Concurrency, ObserversMayRemoveThemselvesAndDisconnectFromInsideCallbacks)
     EXPECT_EQ(second.Connect("SIMR-0001", 0), EOK) << "the client can connect again";
     second.RemoveStateObserver(&remover);
     EXPECT_TRUE(second.Disconnect());
+}
+
+// A client that disconnected itself from a report callback and is connected
+// again at once by its owner: the new connection is whole (its reports and
+// spokes come), whatever the old disconnection was still doing meanwhile.
+TEST(Concurrency, AClientDisconnectedFromItsCallbackConnectsAgainWhole)
+{
+    tRecorder rec;
+    tConnected c(rec, "SIMR-0001");
+    ASSERT_EQ(c.result, EOK);
+    Reach(c, EScannerTransmit);
+
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        tImageClient client;
+        tSelfRemover quitter(client);
+        tRecorder after;
+        ASSERT_EQ(client.Connect("SIMR-0001", 0), EOK);
+        client.AddStateObserver(&quitter);
+        ASSERT_TRUE(client.QueryMode());
+        // Connect again as soon as the client lets go: busy until it has.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        eClientError again = EBusy;
+        while (quitter.modes.load() == 0 || (again = client.Connect("SIMR-0001", 0)) != EOK) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "connected again";
+            std::this_thread::yield();
+        }
+        client.RemoveStateObserver(&quitter);
+        client.AddStateObserver(&after);
+        client.AddSpokeObserver(&after);
+        ASSERT_TRUE(client.QueryMode());
+        EXPECT_TRUE(after.WaitFor([&] { return !after.modes.empty() && after.spokes.size() > 10; }))
+            << "the new connection reports and sends spokes";
+        client.RemoveSpokeObserver(&after);
+        client.RemoveStateObserver(&after);
+        EXPECT_TRUE(client.Disconnect());
+    }
 }
 
 int main(int argc, char** argv)
