@@ -218,6 +218,9 @@ private:
 
     mutable std::mutex m_ConnectionMutex;
     std::shared_ptr<tSimTracker> m_Tracker;
+    // A disconnection under way: the tracker is still held, so a new
+    // connection waits until this one has left it.
+    bool m_Disconnecting = false;
 
     tReportQueue<tTTReport> m_Reports;
 };

@@ -41,15 +41,24 @@ eClientError tTrackingSession::Connect(const char* serial, uint32_t instance)
 bool tTrackingSession::Disconnect()
 {
     std::shared_ptr<tSimTracker> tracker;
+    std::thread reports;
     {
         std::lock_guard<std::mutex> lock(m_ConnectionMutex);
-        tracker = std::move(m_Tracker);
-        m_Tracker.reset();
+        if (!m_Tracker || m_Disconnecting)
+            return false;
+        m_Disconnecting = true;
+        tracker = m_Tracker;
+        // This connection's report thread only: a connection made again while
+        // this one is let go keeps its own (as the image client does).
+        reports = m_Reports.Retire();
     }
-    if (!tracker)
-        return false;
     tracker->Detach(this);
-    m_Reports.Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+        m_Tracker.reset();
+        m_Disconnecting = false;
+    }
+    JoinUnlessSelf(reports);
     return true;
 }
 
