@@ -64,8 +64,16 @@ void tQCustomFrame::ClearTrackedTargets()
     m_trackedTargets.clear();
 }
 
-void tQCustomFrame::paintEvent(QPaintEvent*)
+void tQCustomFrame::RepaintLater(const QRegion& area)
 {
+    const QRegion rest = area.intersected(rect()) - m_paintRegion;
+    if (!rest.isEmpty())
+        update(rest);
+}
+
+void tQCustomFrame::paintEvent(QPaintEvent* event)
+{
+    m_paintRegion = event->region();
     if (!m_image) {
         // No picture yet, but the operator is told why.
         if (m_videoState != eVideoState::Live) {

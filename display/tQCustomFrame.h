@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QMap>
 #include <QPair>
+#include <QRegion>
 #include <QVector>
 
 class QAction;
@@ -101,6 +102,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+public:
+    // During a paint: what it covers. A picture brought up to date beyond it
+    // (new echoes arrived since the repaint was asked for) asks for the rest
+    // with RepaintLater, so nothing drawn waits for the next whole paint.
+    const QRegion& PaintRegion() const { return m_paintRegion; }
+    void RepaintLater(const QRegion& area);
+
+protected:
     double m_metresPerSample = 0;
     double m_rangeMetres = 0;
     double m_heading = 0;
@@ -113,6 +122,7 @@ protected:
 
 private:
     tOperatorLayer* m_layer = nullptr;
+    QRegion m_paintRegion;
     QAction* m_acquireAction = nullptr;
     QMenu* m_targetSizeMenu = nullptr;
 };

@@ -77,9 +77,19 @@ void tQPPIFrame::DrawImage(QPainter& painter)
     // range measures the same in every direction.
     // Scaled once per new part of the picture, outside the image mutex.
     const int side = Side();
-    const QImage& shown = m_scaledPicture.Refresh(m_image, QSize(side, side));
+    QRect refreshed;
+    const QImage& shown = m_scaledPicture.Refresh(m_image, QSize(side, side), &refreshed);
+    const QPoint corner((width() - side) / 2, (height() - side) / 2);
     if (!shown.isNull())
-        painter.drawImage(QPoint((width() - side) / 2, (height() - side) / 2), shown);
+        painter.drawImage(corner, shown);
+    RepaintLater(refreshed.translated(corner));
+}
+
+QRect tQPPIFrame::PendingArea() const
+{
+    const int side = Side();
+    return m_scaledPicture.PendingDestination(QSize(side, side))
+        .translated((width() - side) / 2, (height() - side) / 2);
 }
 
 void tQPPIFrame::PolarToPixel(double sample, double degrees, int& x, int& y) const

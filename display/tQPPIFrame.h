@@ -30,6 +30,8 @@ public:
     bool PictureChanged() const override { return m_scaledPicture.Changed(); }
     // The picture as painted; the tab marks in it what each spoke drew.
     tScaledPicture& ScaledPicture() { return m_scaledPicture; }
+    // The part of the frame the next paint's picture will change.
+    QRect PendingArea() const;
 
     int TrailsTime() const { return m_trailsTime_s; }
     int Palette() const { return m_palette; }

@@ -29,8 +29,27 @@ void destinationRange(const QVector<int>& map, int from, int to, int& first, int
 
 } // namespace
 
-const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size)
+QRect tScaledPicture::PendingDestination(const QSize& size) const
 {
+    QRect pending;
+    {
+        QMutexLocker locker(&ImageMutex());
+        if (m_all || size != m_scaled.size() || m_xmap.size() != size.width() || m_ymap.size() != size.height())
+            return QRect(QPoint(0, 0), size);
+        pending = m_pending;
+    }
+    if (pending.isEmpty())
+        return QRect();
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    destinationRange(m_xmap, pending.left(), pending.right(), x0, x1);
+    destinationRange(m_ymap, pending.top(), pending.bottom(), y0, y1);
+    return x1 < x0 || y1 < y0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size, QRect* refreshed)
+{
+    if (refreshed)
+        *refreshed = QRect();
     if (!source || source->isNull() || size.isEmpty()) {
         m_scaled = QImage();
         return m_scaled;
@@ -60,11 +79,15 @@ const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size)
         for (int y = 0; y < size.height(); ++y)
             m_ymap[y] = SourceIndex(y, m_sourceSize.height(), size.height());
     }
+    if (refreshed && all)
+        *refreshed = m_scaled.rect();
     if (piece.isNull() || piece.depth() != 32 || m_scaled.depth() != 32)
         return m_scaled;
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     destinationRange(m_xmap, changed.left(), changed.right(), x0, x1);
     destinationRange(m_ymap, changed.top(), changed.bottom(), y0, y1);
+    if (refreshed && !all && x1 >= x0 && y1 >= y0)
+        *refreshed = QRect(QPoint(x0, y0), QPoint(x1, y1));
     for (int y = y0; y <= y1; ++y) {
         const quint32* from = reinterpret_cast<const quint32*>(piece.constScanLine(m_ymap[y] - changed.top()));
         quint32* to = reinterpret_cast<quint32*>(m_scaled.scanLine(y));

@@ -24,7 +24,13 @@ public:
 
     // User-interface thread, without the image mutex: the picture at `size`,
     // brought up to date. Null while there is no picture or no size.
-    const QImage& Refresh(const QImage* source, const QSize& size);
+    // `refreshed`, if given, receives the part of it that changed.
+    const QImage& Refresh(const QImage* source, const QSize& size, QRect* refreshed = nullptr);
+
+    // User-interface thread, takes the image mutex: the part of the picture
+    // at `size` that the next Refresh will change (all of it when it will be
+    // scaled afresh); empty when nothing was marked.
+    QRect PendingDestination(const QSize& size) const;
 
     // The source pixel shown at destination pixel `index` of `destination`
     // pixels, for `source` pixels: the one under the destination pixel's centre.

@@ -18,7 +18,12 @@ tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
 {
     form->verticalLayout_tabBscan->addWidget(m_frame);
     form->verticalLayout_tabBscan->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabBScan));
-    static_cast<tQBScanFrame*>(Frame())->SetBeforeDraw([this] { FlushPending(); });
+    static_cast<tQBScanFrame*>(Frame())->SetBeforeDraw([this] {
+        FlushPending();
+        // Columns that arrived after this paint was asked for are painted too,
+        // outside its region: ask for them, or they wait for a whole paint.
+        m_frame->RepaintLater(UnpaintedArea(true));
+    });
 }
 
 tTabBScan::~tTabBScan()
@@ -49,6 +54,8 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
         m_spokes.assign(size_t(kColumns) * m_sampleRows, 0);
         m_pending.assign(kColumns, 0);
         m_pendingColumns.reserve(kColumns);
+        // The frame showed no picture until now: all of it is new.
+        MarkAllUnpainted();
     }
     // Always below kColumns: the step is 11 bits.
     const int column = int(SpokeReader::azimuthStep(*spoke));
@@ -56,6 +63,10 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
     if (!m_pending[size_t(column)]) {
         m_pending[size_t(column)] = 1;
         m_pendingColumns.push_back(column);
+    }
+    if (!m_unpainted[size_t(column)]) {
+        m_unpainted[size_t(column)] = 1;
+        m_unpaintedColumns.push_back(column);
     }
     ApplySpokeScale(spoke);
 }
@@ -66,8 +77,18 @@ void tTabBScan::ClearPicture()
     for (int column : m_pendingColumns)
         m_pending[size_t(column)] = 0;
     m_pendingColumns.clear();
-    if (m_image)
+    if (m_image) {
         m_image->fill(0);
+        MarkAllUnpainted();
+    }
+}
+
+void tTabBScan::MarkAllUnpainted()
+{
+    m_unpainted.assign(kColumns, 1);
+    m_unpaintedColumns.resize(kColumns);
+    for (int column = 0; column < kColumns; ++column)
+        m_unpaintedColumns[size_t(column)] = column;
 }
 
 void tTabBScan::FlushPending()
@@ -106,4 +127,43 @@ void tTabBScan::FlushPending()
         }
     }
     m_pendingColumns.clear();
+}
+
+QRegion tTabBScan::UnpaintedArea(bool andForget)
+{
+    QRegion area;
+    if (m_unpaintedColumns.empty() || !m_frame)
+        return area;
+    std::sort(m_unpaintedColumns.begin(), m_unpaintedColumns.end());
+    const int width = m_frame->width();
+    const int height = m_frame->height();
+    // A column's strip, and a pixel either side for the scaling's rounding;
+    // runs of columns with small gaps make one strip.
+    auto strip = [&](int first, int last) {
+        const int x0 = int(qint64(first) * width / kColumns) - 1;
+        const int x1 = int((qint64(last) + 1) * width / kColumns + 1);
+        area += QRect(x0, 0, x1 - x0 + 1, height);
+    };
+    int first = m_unpaintedColumns.front();
+    int last = first;
+    for (int column : m_unpaintedColumns) {
+        if (column > last + 8) {
+            strip(first, last);
+            first = column;
+        }
+        last = column;
+    }
+    strip(first, last);
+    if (andForget) {
+        for (int column : m_unpaintedColumns)
+            m_unpainted[size_t(column)] = 0;
+        m_unpaintedColumns.clear();
+    }
+    return area;
+}
+
+QRegion tTabBScan::ChangedArea()
+{
+    QMutexLocker locker(&ImageMutex());
+    return UnpaintedArea(false);
 }

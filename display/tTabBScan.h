@@ -21,6 +21,10 @@ public:
     void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
     void ClearPicture() override;
 
+protected:
+    QRegion ChangedArea() override;
+
+public:
     // The picture with every spoke received drawn: bearing across, range down.
     QImage* Picture();
 
@@ -31,6 +35,11 @@ private:
     // Writes the spokes received since the last call into their columns of
     // the picture; the caller holds the image mutex.
     void FlushPending();
+    // Image mutex held: the frame's strips showing the columns changed since
+    // they were last painted (`andForget`: and count them as painted now).
+    QRegion UnpaintedArea(bool andForget);
+    // Image mutex held: the whole picture is to be painted (a new or cleared one).
+    void MarkAllUnpainted();
 
     QImage* m_image = nullptr;
     uint32_t m_sampleRows = 0;
@@ -45,4 +54,6 @@ private:
     std::vector<uint8_t> m_spokes;     // kColumns rows of m_sampleRows bytes
     std::vector<uint8_t> m_pending;    // per column: written since the last flush
     std::vector<int> m_pendingColumns; // the same, as a list, in arrival order
+    std::vector<uint8_t> m_unpainted;    // per column: changed since the last paint
+    std::vector<int> m_unpaintedColumns; // the same, as a list
 };

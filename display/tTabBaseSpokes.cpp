@@ -45,14 +45,28 @@ void tTabBaseSpokes::SetVideoState(eVideoState state)
     m_frame->update();
 }
 
+QRegion tTabBaseSpokes::ChangedArea()
+{
+    return m_frame->rect();
+}
+
 void tTabBaseSpokes::Timer_timeout()
 {
-    // A picture that did not change is not painted again, but for four paints
-    // a second that keep what is drawn over it current: the alarm flashes
-    // change every half second.
-    if (m_frame->PictureChanged() || ++m_idleTicks >= 5) {
+    // Between whole paints, only the part of the picture the sweep went over
+    // is painted: the rest of the screen is what it was, and both the paint
+    // and the window's way to the screen cost by the area. Four whole paints
+    // a second keep what is drawn over the picture current (target symbols
+    // move with the tracker's reports; the alarm flashes change every half
+    // second).
+    if (++m_idleTicks >= 5) {
         m_idleTicks = 0;
         m_frame->update();
+        return;
+    }
+    if (m_frame->PictureChanged()) {
+        const QRegion area = ChangedArea();
+        if (!area.isEmpty())
+            m_frame->update(area);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ protected slots:
     virtual void Timer_timeout();
 
 protected:
+    // The part of the frame whose picture changed since it was last painted
+    // (user-interface thread); the whole frame unless the picture can tell.
+    virtual QRegion ChangedArea();
+
     // Keeps the frame's range scale in step with the spokes' cell size.
     void ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
 

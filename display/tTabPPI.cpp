@@ -140,3 +140,8 @@ void tTabPPI::ClearPicture()
         m_controller->SetColourLookUpTable(m_currentTable);
     m_controller->SetTrailsTime(m_currentTrailsTime);
 }
+
+QRegion tTabPPI::ChangedArea()
+{
+    return m_ppiFrame->PendingArea();
+}

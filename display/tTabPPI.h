@@ -31,6 +31,9 @@ public slots:
     void Frame_ChangeTrailsTime(int secs);
     void Frame_ChangePalette(ePalette palette);
 
+protected:
+    QRegion ChangedArea() override;
+
 private:
     void ApplyPalette();
     // Tells the frame what the controller drew for `spoke`; image mutex held.

@@ -1,12 +1,17 @@
 // The PPI as painted: scaled once per new part of the picture and kept
 // between paints. Whatever was drawn and painted in whatever steps, the
-// painted picture is the whole picture scaled afresh.
+// painted picture is the whole picture scaled afresh; and what the repaint
+// timer's partial paints leave on the screen is what a whole paint shows.
 #include "display/tOperatorLayer.h"
 #include "display/tScaledPicture.h"
+#include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
 #include "PictureTestSupport.h"
 
+#include <QGuiApplication>
 #include <QMutexLocker>
+#include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <random>
@@ -34,6 +39,8 @@ class tst_ScaledPicture : public QObject
 private slots:
     void onlyMarkedPartsAreScaledAgain();
     void ppiPaintsWhatWasDrawn();
+    void partialPaintsLeaveTheWholePicture_data();
+    void partialPaintsLeaveTheWholePicture();
 };
 
 void tst_ScaledPicture::onlyMarkedPartsAreScaledAgain()
@@ -90,6 +97,76 @@ void tst_ScaledPicture::ppiPaintsWhatWasDrawn()
     const QImage shown = shot.copy((frame->width() - side) / 2, (frame->height() - side) / 2, side, side);
     QMutexLocker locker(&ImageMutex());
     QCOMPARE(shown, scaledAfresh(*ppi.Picture(), QSize(side, side)).convertToFormat(QImage::Format_RGB32));
+}
+
+void tst_ScaledPicture::partialPaintsLeaveTheWholePicture_data()
+{
+    QTest::addColumn<bool>("bscan");
+    QTest::newRow("PPI") << false;
+    QTest::newRow("B-scan") << true;
+}
+
+void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
+{
+    QFETCH(bool, bscan);
+    tForm form;
+    tTabPPI ppi(&form.ui, &form.window, &form.zones);
+    tTabBScan bscanTab(&form.ui, &form.window, &form.zones);
+    tTabBaseSpokes* tab = bscan ? static_cast<tTabBaseSpokes*>(&bscanTab) : &ppi;
+    tQCustomFrame* frame = tab->Frame();
+    // The bare picture, in a window of its own, so that what the paints left
+    // on the screen can be read back.
+    frame->OperatorLayer()->SetShown(false);
+    frame->setParent(nullptr);
+    frame->resize(520, 400);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    // Where the picture is shown, and the whole picture drawn there afresh
+    // from the image (not by painting the frame: a paint of the frame would
+    // bring its kept picture up to date, the thing under test).
+    const int side = qMin(frame->width(), frame->height());
+    const QRect shown = bscan ? frame->rect()
+                              : QRect((frame->width() - side) / 2, (frame->height() - side) / 2, side, side);
+    auto onScreen = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(frame->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32).copy(shown);
+    };
+    auto afresh = [&] {
+        if (!bscan) {
+            QMutexLocker locker(&ImageMutex());
+            return scaledAfresh(*ppi.Picture(), shown.size()).convertToFormat(QImage::Format_RGB32);
+        }
+        const QImage picture = bscanTab.Picture()->copy();
+        QImage out(shown.size(), QImage::Format_RGB32);
+        QPainter painter(&out);
+        painter.drawImage(out.rect(), picture, picture.rect());
+        return out;
+    };
+    auto tick = [tab] { QMetaObject::invokeMethod(tab, "Timer_timeout", Qt::DirectConnection); };
+
+    // A turn and a half in steps of a timer's worth of spokes, the values
+    // changing; half of each step arrives after the timer asked for its
+    // paint and before the paint: it is painted too, with no whole paint.
+    unsigned azimuth = 0;
+    auto spokes = [&](int count) {
+        for (int i = 0; i < count; ++i, azimuth += 2) {
+            const t9174Spoke spoke = MakeSpoke(azimuth & 4095u, 3 + (azimuth / 700) % 13);
+            tab->ProcessSpoke(&spoke);
+        }
+    };
+    spokes(1);
+    tick();
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen(), afresh(), 20000);
+    int partial = 0;
+    for (int step = 0; step < 60; ++step) {
+        spokes(25);
+        tick();
+        spokes(25);
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(), afresh(), 20000);
+        partial += (step + 2) % 5 != 0;
+    }
+    QVERIFY(partial > 40);
+    delete frame;
 }
 
 QTEST_MAIN(tst_ScaledPicture)
