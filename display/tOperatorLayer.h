@@ -60,6 +60,7 @@ public:
     // Own ship's speed through the picture for relative vectors (its course is
     // the heading); 0 when unknown, which makes relative vectors true ones.
     void SetOwnSpeed(double speed_mps) { m_ownSpeed_mps = speed_mps; }
+    double OwnSpeed() const { return m_ownSpeed_mps; }
 
     // The whole layer off (the bare picture) or on; on by default.
     void SetShown(bool shown) { m_shown = shown; }

@@ -1,5 +1,7 @@
 #include "display/tTabPPI.h"
 
+#include "display/tOwnShipMotion.h"
+
 #include "display/PictureMask.h"
 #include "display/SpokeReader.h"
 #include "display/tDataStrip.h"
@@ -144,4 +146,9 @@ void tTabPPI::ClearPicture()
 QRegion tTabPPI::ChangedArea()
 {
     return m_ppiFrame->PendingArea();
+}
+
+void tTabPPI::SetOwnShip(const tOwnShipMotion& ownShip)
+{
+    m_ppiFrame->OperatorLayer()->SetOwnSpeed(ownShip.Known() ? ownShip.Speed_mps() : 0.0);
 }

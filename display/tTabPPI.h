@@ -9,6 +9,8 @@
 
 class QImage;
 
+class tOwnShipMotion;
+
 class tTabPPI : public tTabBaseSpokes
 {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
     void ClearPicture() override;
     // Doppler mode of an extended setup report (level 2 or more).
     void SetDoppler(unsigned flag);
+    // Own ship's motion as the tracker was told it: relative vectors take it
+    // off each target's (still while unknown).
+    void SetOwnShip(const tOwnShipMotion& ownShip);
 
     QImage* Picture() const { return m_image; }
     tQPPIFrame* PPIFrame() const { return m_ppiFrame; }

@@ -128,11 +128,13 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
         picture->SetVideoState(m_VideoState->State());
         connect(m_VideoState, &tVideoState::StateChanged, picture, &tTabBaseSpokes::SetVideoState);
     }
-    // True motion sails own ship by what the tracker is told.
+    // True motion sails own ship by what the tracker is told; the plain PPI's
+    // relative vectors take off the same motion.
     connect(m_TabNavigation, &tTabNavigation::NavigationSent, this,
             [this](int n, int speedType, unsigned speed, int directionType, unsigned direction, int magVarType,
                    int magVar) {
                 m_TabPPITM->OwnShip().Update(n - 1, speedType, speed, directionType, direction, magVarType, magVar);
+                m_TabPPI->SetOwnShip(m_TabPPITM->OwnShip());
             });
 
     // Alarms of a window before this one (a process makes one, tests several)

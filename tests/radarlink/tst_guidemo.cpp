@@ -1,8 +1,13 @@
 // The main window's bridge: library callbacks fed directly from a thread of
 // our own, and the connection sequence against the simulated radars.
 #include "cmdport/tRadarStatus.h"
+#include "display/tOperatorLayer.h"
+#include "display/tQPPIFrame.h"
+#include "display/tTabPPI.h"
+#include "display/tTabPPITM.h"
 #include "radarlink/GUIDemo.h"
 #include "radarlink/tMultiRadar.h"
+#include "tracking/tTabNavigation.h"
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "TestDataRoot.h"
@@ -37,6 +42,7 @@ private slots:
     void setupAndExtendedSetupReachTheStatusRecord();
     void safetyColours_data();
     void safetyColours();
+    void navigationReachesBothPlanPictures();
     void cleanupTestCase();
 
 private:
@@ -214,6 +220,20 @@ void tst_GUIDemo::safetyColours()
     onLibraryThread([&] { m_window->UpdateSafetyFlags(safety); });
     QTRY_COMPARE(m_window->Form()->checkScannerTransmit->styleSheet(),
                  QStringLiteral("QCheckBox { background-color: %1; }").arg(colour));
+}
+
+void tst_GUIDemo::navigationReachesBothPlanPictures()
+{
+    // Speed over ground 6.0 m/s and a true course, from the first source:
+    // the plain PPI's relative vectors use the same own motion as the
+    // true-motion picture; a speed no longer given leaves own ship still.
+    tOperatorLayer* ppi = m_window->TabPPI()->PPIFrame()->OperatorLayer();
+    QCOMPARE(ppi->OwnSpeed(), 0.0);
+    emit m_window->TabNavigation()->NavigationSent(1, 1, 60, 1, 450, 0, 0);
+    QVERIFY(m_window->TabPPITM()->OwnShip().Known());
+    QCOMPARE(ppi->OwnSpeed(), 6.0);
+    emit m_window->TabNavigation()->NavigationSent(1, 0, 0, 1, 450, 0, 0);
+    QCOMPARE(ppi->OwnSpeed(), 0.0);
 }
 
 QTEST_MAIN(tst_GUIDemo)
