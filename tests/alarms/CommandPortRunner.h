@@ -2,16 +2,42 @@
 // tests that drive a main window and ask the port what it lists.
 #pragma once
 
+#include "app/Config.h"
 #include "app/LogFile.h"
 #include "cmdport/MyRadarCommandThread.h"
+#include "TestDataRoot.h"
+#include "TestPorts.h"
 
 #include <QFile>
+#include <QTcpSocket>
 #include <QThread>
 
 struct tCommandPortRunner
 {
     MyRadarCommandThread* worker = nullptr;
     QThread* thread = nullptr;
+    quint16 port = 0;
+
+    // Serves on a free port, named in `root`'s configuration file with no
+    // radar to connect to by itself.
+    void StartOnFreePort(const TestDataRoot& root)
+    {
+        port = freeTcpPort();
+        root.writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(port) + "\n");
+        ensureDataDirectories();
+        Start();
+    }
+
+    // One command and its one-line reply, after the greeting.
+    QString Ask(const QByteArray& command) const
+    {
+        QTcpSocket socket;
+        if (!connectTo(socket, port, 10000))
+            return QStringLiteral("<no connection>");
+        readReplyLine(socket, 10000);
+        socket.write(command + "\r\n");
+        return readReplyLine(socket, 10000);
+    }
 
     void Start()
     {

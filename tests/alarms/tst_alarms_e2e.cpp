@@ -54,7 +54,6 @@ private:
 
     TestDataRoot* m_root = nullptr;
     GUIDemo* m_window = nullptr;
-    quint16 m_port = 0;
     tCommandPortRunner m_commandPort;
 };
 
@@ -66,12 +65,7 @@ int tst_AlarmsE2E::LogCount(const QString& what, const QString& text) const
 QMap<QString, bool> tst_AlarmsE2E::PortAlarms()
 {
     QMap<QString, bool> alarms;
-    QTcpSocket socket;
-    if (!connectTo(socket, m_port, 10000))
-        return alarms;
-    readReplyLine(socket, 10000);
-    socket.write("get radar.alarms\r\n");
-    const QString reply = readReplyLine(socket, 10000);
+    const QString reply = m_commandPort.Ask("get radar.alarms");
     const QJsonDocument doc = QJsonDocument::fromJson(reply.toUtf8());
     if (!doc.isObject())
         qWarning() << "not JSON:" << reply;
@@ -105,10 +99,7 @@ void tst_AlarmsE2E::initTestCase()
                                                   "ownship heading=0 speed=0\n"
                                                   "target name=Alpha x=0 y=926 course=90 speed=0 size=80\n"
                                                   "target name=Bravo x=600 y=1600 course=180 speed=2 size=80\n");
-    m_port = freeTcpPort();
-    m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
-    ensureDataDirectories();
-    m_commandPort.Start();
+    m_commandPort.StartOnFreePort(*m_root);
     QTRY_VERIFY_WITH_TIMEOUT(ServiceLogText().contains("[Cmd]    listening OK"), 30000);
 
     m_window = new GUIDemo;

@@ -31,23 +31,10 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QString PortReply(const QByteArray& command);
-
     TestDataRoot* m_root = nullptr;
     GUIDemo* m_window = nullptr;
-    quint16 m_port = 0;
     tCommandPortRunner m_commandPort;
 };
-
-QString tst_VideoLostE2E::PortReply(const QByteArray& command)
-{
-    QTcpSocket socket;
-    if (!connectTo(socket, m_port, 10000))
-        return QStringLiteral("<no connection>");
-    readReplyLine(socket, 10000);
-    socket.write(command + "\r\n");
-    return readReplyLine(socket, 10000);
-}
 
 void tst_VideoLostE2E::initTestCase()
 {
@@ -55,10 +42,7 @@ void tst_VideoLostE2E::initTestCase()
     useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=1 rpm=48\n"
                                                   "discovery delay=0.05\n"
                                                   "fault spokes drop=1\n");
-    m_port = freeTcpPort();
-    m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
-    ensureDataDirectories();
-    m_commandPort.Start();
+    m_commandPort.StartOnFreePort(*m_root);
     QTRY_VERIFY_WITH_TIMEOUT(ServiceLogText().contains("[Cmd]    listening OK"), 30000);
 
     m_window = new GUIDemo;
@@ -86,21 +70,21 @@ void tst_VideoLostE2E::transmittingWithoutSpokesRaisesVideoLost()
     QCOMPARE(text, QStringLiteral("No video: the radar transmits but no spoke arrives"));
     QVERIFY(bar->Flashing("videolost"));
     QCOMPARE(ui->tabs->currentWidget(), ui->tabInstallation);
-    const QJsonObject listed = QJsonDocument::fromJson(PortReply("get radar.alarms").toUtf8()).object();
+    const QJsonObject listed = QJsonDocument::fromJson(m_commandPort.Ask("get radar.alarms").toUtf8()).object();
     QCOMPARE(listed.value("count").toInt(), 1);
     QCOMPARE(listed.value("alarms").toArray().at(0).toObject().value("kind").toString(), QStringLiteral("video_lost"));
     // The state reply is what it was.
-    QVERIFY(PortReply("get radar.state").startsWith("{\"health\":\"OK\",\"timestamp\":"));
+    QVERIFY(m_commandPort.Ask("get radar.state").startsWith("{\"health\":\"OK\",\"timestamp\":"));
 
     QTest::mouseClick(bar->AcknowledgeButton("videolost"), Qt::LeftButton);
     QVERIFY(!bar->Flashing("videolost"));
-    QVERIFY(PortReply("get radar.alarms").contains("\"acknowledged\":true"));
+    QVERIFY(m_commandPort.Ask("get radar.alarms").contains("\"acknowledged\":true"));
 
     ui->checkScannerTransmit->click();
     QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!tAlarmRecord::instance().Contains("videolost"), 10000);
     QVERIFY(bar->isHidden());
-    QVERIFY(PortReply("get radar.alarms").contains("\"count\":0"));
+    QVERIFY(m_commandPort.Ask("get radar.alarms").contains("\"count\":0"));
     const QString log = ServiceLogText();
     QCOMPARE(log.count("[ALARM]  raised: " + text + "\n"), 1);
     QCOMPARE(log.count("[ALARM]  acknowledged: " + text + "\n"), 1);
