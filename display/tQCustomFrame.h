@@ -54,6 +54,10 @@ public:
     // Whether the picture changed since it was last painted; the repaint
     // timer skips a paint when it did not.
     virtual bool PictureChanged() const { return true; }
+    // During a paint: a picture brought up to date beyond the part being
+    // painted (echoes arrived after the repaint was asked for) asks for the
+    // rest here, so nothing drawn waits for the next whole paint.
+    void RepaintLater(const QRegion& area);
 
     // Keeps, moves or forgets the mark of one tracked target.
     void UpdateTrackedTarget(const tTargetPtr& target);
@@ -102,14 +106,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-public:
-    // During a paint: what it covers. A picture brought up to date beyond it
-    // (new echoes arrived since the repaint was asked for) asks for the rest
-    // with RepaintLater, so nothing drawn waits for the next whole paint.
-    const QRegion& PaintRegion() const { return m_paintRegion; }
-    void RepaintLater(const QRegion& area);
-
-protected:
     double m_metresPerSample = 0;
     double m_rangeMetres = 0;
     double m_heading = 0;
@@ -122,7 +118,7 @@ protected:
 
 private:
     tOperatorLayer* m_layer = nullptr;
-    QRegion m_paintRegion;
+    QRegion m_paintRegion; // what the paint under way covers
     QAction* m_acquireAction = nullptr;
     QMenu* m_targetSizeMenu = nullptr;
 };

@@ -52,51 +52,34 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
         m_frame->SetImage(m_image);
         m_sampleRows = uint32_t(n / 2);
         m_spokes.assign(size_t(kColumns) * m_sampleRows, 0);
-        m_pending.assign(kColumns, 0);
-        m_pendingColumns.reserve(kColumns);
         // The frame showed no picture until now: all of it is new.
-        MarkAllUnpainted();
+        m_unpainted.AddAll();
     }
     // Always below kColumns: the step is 11 bits.
     const int column = int(SpokeReader::azimuthStep(*spoke));
     std::memcpy(m_spokes.data() + size_t(column) * m_sampleRows, spoke->samples, m_sampleRows);
-    if (!m_pending[size_t(column)]) {
-        m_pending[size_t(column)] = 1;
-        m_pendingColumns.push_back(column);
-    }
-    if (!m_unpainted[size_t(column)]) {
-        m_unpainted[size_t(column)] = 1;
-        m_unpaintedColumns.push_back(column);
-    }
+    m_pending.Add(column);
+    m_unpainted.Add(column);
     ApplySpokeScale(spoke);
 }
 
 void tTabBScan::ClearPicture()
 {
     QMutexLocker locker(&ImageMutex());
-    for (int column : m_pendingColumns)
-        m_pending[size_t(column)] = 0;
-    m_pendingColumns.clear();
+    m_pending.Clear();
     if (m_image) {
         m_image->fill(0);
-        MarkAllUnpainted();
+        m_unpainted.AddAll();
     }
-}
-
-void tTabBScan::MarkAllUnpainted()
-{
-    m_unpainted.assign(kColumns, 1);
-    m_unpaintedColumns.resize(kColumns);
-    for (int column = 0; column < kColumns; ++column)
-        m_unpaintedColumns[size_t(column)] = column;
 }
 
 void tTabBScan::FlushPending()
 {
-    if (m_pendingColumns.empty() || !m_image)
+    std::vector<int>& columns = m_pending.list;
+    if (columns.empty() || !m_image)
         return;
     // In column order, so that neighbouring columns share the rows' cache lines.
-    std::sort(m_pendingColumns.begin(), m_pendingColumns.end());
+    std::sort(columns.begin(), columns.end());
     // The table's entries directly: a call into the library per sample would
     // cost more than the write. A spoke's byte k holds rows 2k (low nibble)
     // and 2k + 1.
@@ -108,12 +91,11 @@ void tTabBScan::FlushPending()
     constexpr size_t kBatch = 64;
     const uint8_t* batchSpokes[kBatch];
     int batchColumns[kBatch];
-    for (size_t first = 0; first < m_pendingColumns.size(); first += kBatch) {
-        const size_t count = std::min(kBatch, m_pendingColumns.size() - first);
+    for (size_t first = 0; first < columns.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, columns.size() - first);
         for (size_t i = 0; i < count; ++i) {
-            batchColumns[i] = m_pendingColumns[first + i];
+            batchColumns[i] = columns[first + i];
             batchSpokes[i] = m_spokes.data() + size_t(batchColumns[i]) * sampleRows;
-            m_pending[size_t(batchColumns[i])] = 0;
         }
         uint32_t* row = reinterpret_cast<uint32_t*>(m_image->bits());
         for (size_t k = 0; k < sampleRows; ++k) {
@@ -126,15 +108,16 @@ void tTabBScan::FlushPending()
             row += 2 * stride;
         }
     }
-    m_pendingColumns.clear();
+    m_pending.Clear();
 }
 
 QRegion tTabBScan::UnpaintedArea(bool andForget)
 {
     QRegion area;
-    if (m_unpaintedColumns.empty() || !m_frame)
+    std::vector<int>& columns = m_unpainted.list;
+    if (columns.empty() || !m_frame)
         return area;
-    std::sort(m_unpaintedColumns.begin(), m_unpaintedColumns.end());
+    std::sort(columns.begin(), columns.end());
     const int width = m_frame->width();
     const int height = m_frame->height();
     // A column's strip, and a pixel either side for the scaling's rounding;
@@ -144,9 +127,9 @@ QRegion tTabBScan::UnpaintedArea(bool andForget)
         const int x1 = int((qint64(last) + 1) * width / kColumns + 1);
         area += QRect(x0, 0, x1 - x0 + 1, height);
     };
-    int first = m_unpaintedColumns.front();
+    int first = columns.front();
     int last = first;
-    for (int column : m_unpaintedColumns) {
+    for (int column : columns) {
         if (column > last + 8) {
             strip(first, last);
             first = column;
@@ -154,11 +137,8 @@ QRegion tTabBScan::UnpaintedArea(bool andForget)
         last = column;
     }
     strip(first, last);
-    if (andForget) {
-        for (int column : m_unpaintedColumns)
-            m_unpainted[size_t(column)] = 0;
-        m_unpaintedColumns.clear();
-    }
+    if (andForget)
+        m_unpainted.Clear();
     return area;
 }
 

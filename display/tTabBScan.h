@@ -38,8 +38,33 @@ private:
     // Image mutex held: the frame's strips showing the columns changed since
     // they were last painted (`andForget`: and count them as painted now).
     QRegion UnpaintedArea(bool andForget);
-    // Image mutex held: the whole picture is to be painted (a new or cleared one).
-    void MarkAllUnpainted();
+
+    // Columns marked since the set was last emptied: as flags, so that each
+    // is listed once, and as a list, so that only those are visited.
+    struct tColumnSet
+    {
+        std::vector<uint8_t> marked = std::vector<uint8_t>(kColumns, 0);
+        std::vector<int> list;
+
+        void Add(int column)
+        {
+            if (!marked[size_t(column)]) {
+                marked[size_t(column)] = 1;
+                list.push_back(column);
+            }
+        }
+        void AddAll()
+        {
+            for (int column = 0; column < kColumns; ++column)
+                Add(column);
+        }
+        void Clear()
+        {
+            for (int column : list)
+                marked[size_t(column)] = 0;
+            list.clear();
+        }
+    };
 
     QImage* m_image = nullptr;
     uint32_t m_sampleRows = 0;
@@ -52,8 +77,6 @@ private:
     // every row of the picture is touched once for all the spokes since the
     // last paint, and a picture nobody looks at costs the spoke path a copy.
     std::vector<uint8_t> m_spokes;     // kColumns rows of m_sampleRows bytes
-    std::vector<uint8_t> m_pending;    // per column: written since the last flush
-    std::vector<int> m_pendingColumns; // the same, as a list, in arrival order
-    std::vector<uint8_t> m_unpainted;    // per column: changed since the last paint
-    std::vector<int> m_unpaintedColumns; // the same, as a list
+    tColumnSet m_pending;   // written since the last flush into the picture
+    tColumnSet m_unpainted; // changed since the frame last painted them
 };
