@@ -403,6 +403,49 @@ int tOperatorLayer::SymbolRadius() const
     return (m_frame->TargetSize() * 3 + 1) / 2;
 }
 
+uint tOperatorLayer::DrawnKey(uint seed) const
+{
+    uint h = seed;
+    h = qHash(m_shown, h);
+    h = qHash(m_ringsShown, h);
+    h = qHash(m_vectorMinutes, h);
+    h = qHash(int(m_vectorMode), h);
+    h = qHash(m_ownSpeed_mps, h);
+    h = qHash(m_dragging, h);
+    for (int i = 0; i < tEblVrm::kPairs; ++i) {
+        const tEblVrm::tMarker& marker = m_ebl.Marker(i);
+        h = qHash(marker.visible, h);
+        h = qHash(marker.range_m, h);
+        h = qHash(marker.true_deg, h);
+    }
+    // Hashes keep no order: each entry is digested alone and the digests
+    // summed.
+    uint tracks = 0;
+    bool dangerous = false;
+    for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it) {
+        uint t = qHash(it.key());
+        t = qHash(it.value().state, t);
+        t = qHash(it.value().course_ddeg, t);
+        t = qHash(it.value().speed_dmps, t);
+        tracks += t;
+        dangerous = dangerous || it.value().state == uint32_t(Vesmar::RadarSDK::ETargetDangerous);
+    }
+    h = qHash(tracks, h);
+    uint lost = 0;
+    for (auto it = m_lost.cbegin(); it != m_lost.cend(); ++it) {
+        // Until a cross expires and goes at the next repaint.
+        if (it.value().since.elapsed() > kLostShown_ms)
+            continue;
+        uint t = qHash(it.key());
+        t = qHash(it.value().sample, t);
+        t = qHash(it.value().degrees, t);
+        lost += t;
+    }
+    h = qHash(lost, h);
+    // A dangerous track flashes.
+    return qHash(dangerous && FlashOn(), h);
+}
+
 bool tOperatorLayer::FlashOn() const
 {
     return (m_clock.elapsed() / 500) % 2 == 0;

@@ -87,6 +87,9 @@ public:
     int SymbolRadius() const;
     bool FlashOn() const;
 
+    // A digest of everything the layer draws from besides the frame's
+    // geometry: equal digests draw the same layer.
+    uint DrawnKey(uint seed) const;
     // How many times the picture's fixed furniture (rings, scale, heading
     // line, north mark, EBL/VRM) has been drawn afresh: it is kept between
     // repaints and redrawn only when what it depends on changes.

@@ -20,6 +20,9 @@ QMutex& ImageMutex()
 tQCustomFrame::tQCustomFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* zones)
     : QFrame(parent), m_image(image), m_zones(zones), m_layer(new tOperatorLayer(this))
 {
+    // Every paint covers its whole region itself, so the pages and the tab
+    // widget under the picture are not painted first twenty times a second.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 tQCustomFrame::~tQCustomFrame()
@@ -64,26 +67,65 @@ void tQCustomFrame::ClearTrackedTargets()
     m_trackedTargets.clear();
 }
 
+uint tQCustomFrame::OverlayKey() const
+{
+    uint h = qHash(quintptr(m_image));
+    h = qHash(size().width(), h);
+    h = qHash(size().height(), h);
+    h = qHash(m_heading, h);
+    h = qHash(m_metresPerSample, h);
+    h = qHash(m_rangeMetres, h);
+    h = qHash(int(m_videoState), h);
+    h = qHash(m_targetSize, h);
+    for (auto it = m_trackedTargets.cbegin(); it != m_trackedTargets.cend(); ++it) {
+        h = qHash(it.key(), h);
+        h = qHash(it.value().first, h);
+        h = qHash(it.value().second, h);
+    }
+    if (m_zones) {
+        const bool flashOn = AlarmFlashOnNow();
+        for (const tZoneOverlay& zone : *m_zones) {
+            if (!zone.enabled)
+                continue;
+            const tZoneOverlay drawn = ZoneAsDrawn(zone, flashOn);
+            h = qHash(drawn.rangeStart, h);
+            h = qHash(drawn.rangeEnd, h);
+            h = qHash(drawn.startAngle, h);
+            h = qHash(drawn.endAngle, h);
+            h = qHash(drawn.outline.rgba(), h);
+            h = qHash(drawn.fill.rgba(), h);
+        }
+    }
+    return m_layer->DrawnKey(h);
+}
+
 void tQCustomFrame::RepaintLater(const QRegion& area)
 {
-    const QRegion rest = area.intersected(rect()) - m_paintRegion;
-    if (!rest.isEmpty())
-        update(rest);
+    m_repaintLater += area.intersected(rect()) - m_paintRegion;
+}
+
+QRegion tQCustomFrame::TakeRepaintLater()
+{
+    QRegion area;
+    area.swap(m_repaintLater);
+    return area;
 }
 
 void tQCustomFrame::paintEvent(QPaintEvent* event)
 {
     m_paintRegion = event->region();
+    QPainter painter(this);
     if (!m_image) {
         // No picture yet, but the operator is told why.
         if (m_videoState != eVideoState::Live) {
-            QPainter painter(this);
             painter.fillRect(rect(), Qt::black);
             tVideoBanner::Draw(painter, rect(), m_videoState);
+        } else {
+            FillBackground(painter, m_paintRegion);
         }
         return;
     }
-    QPainter painter(this);
+    FillBackground(painter, m_paintRegion - PictureArea());
     DrawImage(painter);
 
     painter.save();
@@ -99,6 +141,12 @@ void tQCustomFrame::paintEvent(QPaintEvent* event)
     DrawOverlay(painter);
     tVideoBanner::Draw(painter, rect(), m_videoState);
     painter.end();
+}
+
+void tQCustomFrame::FillBackground(QPainter& painter, const QRegion& area)
+{
+    for (const QRect& rect : area)
+        painter.fillRect(rect, Qt::black);
 }
 
 bool tQCustomFrame::BuildContextMenu(QMenu& menu)

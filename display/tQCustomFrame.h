@@ -44,6 +44,9 @@ public:
     virtual void AddMenuActions(QMenu& menu);
     virtual void HandleMenuAction(QAction* action, const QPoint& position);
     virtual void DrawImage(QPainter& painter);
+    // The part of the widget DrawImage covers; the rest is dark, as the
+    // sea round a picture.
+    virtual QRect PictureArea() const { return rect(); }
     virtual void DrawOverlay(QPainter& painter);
     // How a plan picture lies on the screen, for the operator's layer; false
     // for a picture that is not a plan (the B-scan).
@@ -54,10 +57,16 @@ public:
     // Whether the picture changed since it was last painted; the repaint
     // timer skips a paint when it did not.
     virtual bool PictureChanged() const { return true; }
+    // A digest of everything drawn over the picture and of where the picture
+    // lies: equal digests, the same overlay. The repaint timer paints the
+    // whole picture only when it changes.
+    virtual uint OverlayKey() const;
     // During a paint: a picture brought up to date beyond the part being
-    // painted (echoes arrived after the repaint was asked for) asks for the
-    // rest here, so nothing drawn waits for the next whole paint.
+    // painted (echoes arrived after the repaint was asked for) keeps the
+    // rest here for the repaint timer's next tick, which takes it: painted
+    // a tick later, as any later echo would be, with no paint of its own.
     void RepaintLater(const QRegion& area);
+    QRegion TakeRepaintLater();
 
     // Keeps, moves or forgets the mark of one tracked target.
     void UpdateTrackedTarget(const tTargetPtr& target);
@@ -117,8 +126,11 @@ protected:
     eVideoState m_videoState = eVideoState::Live;
 
 private:
+    void FillBackground(QPainter& painter, const QRegion& area);
+
     tOperatorLayer* m_layer = nullptr;
     QRegion m_paintRegion; // what the paint under way covers
+    QRegion m_repaintLater;
     QAction* m_acquireAction = nullptr;
     QMenu* m_targetSizeMenu = nullptr;
 };

@@ -77,7 +77,7 @@ void tQPPIFrame::DrawImage(QPainter& painter)
     // range measures the same in every direction.
     // Scaled once per new part of the picture, outside the image mutex.
     const int side = Side();
-    QRect refreshed;
+    QRegion refreshed;
     const QImage& shown = m_scaledPicture.Refresh(m_image, QSize(side, side), &refreshed);
     const QPoint corner((width() - side) / 2, (height() - side) / 2);
     if (!shown.isNull())
@@ -85,7 +85,13 @@ void tQPPIFrame::DrawImage(QPainter& painter)
     RepaintLater(refreshed.translated(corner));
 }
 
-QRect tQPPIFrame::PendingArea() const
+QRect tQPPIFrame::PictureArea() const
+{
+    const int side = Side();
+    return QRect((width() - side) / 2, (height() - side) / 2, side, side);
+}
+
+QRegion tQPPIFrame::PendingArea() const
 {
     const int side = Side();
     return m_scaledPicture.PendingDestination(QSize(side, side))

@@ -25,13 +25,14 @@ public:
     void AddMenuActions(QMenu& menu) override;
     void HandleMenuAction(QAction* action, const QPoint& position) override;
     void DrawImage(QPainter& painter) override;
+    QRect PictureArea() const override;
     bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const override;
 
     bool PictureChanged() const override { return m_scaledPicture.Changed(); }
     // The picture as painted; the tab marks in it what each spoke drew.
     tScaledPicture& ScaledPicture() { return m_scaledPicture; }
     // The part of the frame the next paint's picture will change.
-    QRect PendingArea() const;
+    QRegion PendingArea() const;
 
     int TrailsTime() const { return m_trailsTime_s; }
     int Palette() const { return m_palette; }

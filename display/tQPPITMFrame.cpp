@@ -114,6 +114,17 @@ void tQPPITMFrame::DrawImage(QPainter& painter)
     painter.drawImage(rect(), *m_image, source);
 }
 
+QRect tQPPITMFrame::PictureArea() const
+{
+    // The middle of the image, one pixel per pixel: all of the widget unless
+    // the image is the smaller.
+    QMutexLocker locker(&ImageMutex());
+    if (!m_image)
+        return QRect();
+    const QRect source((m_image->width() - width()) / 2, (m_image->height() - height()) / 2, width(), height());
+    return (source & m_image->rect()).translated(-source.topLeft());
+}
+
 void tQPPITMFrame::DrawOverlay(QPainter& painter)
 {
     int x0 = 0;

@@ -42,6 +42,7 @@ public:
     void AddMenuActions(QMenu& menu) override;
     void HandleMenuAction(QAction* action, const QPoint& position) override;
     void DrawImage(QPainter& painter) override;
+    QRect PictureArea() const override;
     void DrawOverlay(QPainter& painter) override;
     bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const override;
 

@@ -5,17 +5,31 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cstring>
 
 void tScaledPicture::MarkChanged(const QRect& sourceRect)
 {
-    m_pending = m_pending.united(sourceRect);
     m_changed.store(true, std::memory_order_relaxed);
+    if (m_all)
+        return;
+    const QRect area = sourceRect & QRect(QPoint(0, 0), m_markedSize);
+    if (area.isEmpty())
+        return;
+    const int right = area.right() / kTile;
+    const int bottom = area.bottom() / kTile;
+    for (int row = area.top() / kTile; row <= bottom; ++row) {
+        quint8* marks = m_marked.data() + size_t(row) * size_t(m_tileColumns);
+        for (int column = area.left() / kTile; column <= right; ++column)
+            marks[column] = 1;
+    }
+    m_any = true;
 }
 
-void tScaledPicture::MarkAllChanged()
+void tScaledPicture::MarkAllChanged(const QSize& sourceSize)
 {
     m_all = true;
     m_changed.store(true, std::memory_order_relaxed);
+    LayOutTiles(sourceSize);
 }
 
 namespace {
@@ -29,70 +43,136 @@ void destinationRange(const QVector<int>& map, int from, int to, int& first, int
 
 } // namespace
 
-QRect tScaledPicture::PendingDestination(const QSize& size) const
+std::vector<int> tScaledPicture::MarkedTiles() const
 {
-    QRect pending;
-    {
-        QMutexLocker locker(&ImageMutex());
-        if (m_all || size != m_scaled.size() || m_xmap.size() != size.width() || m_ymap.size() != size.height())
-            return QRect(QPoint(0, 0), size);
-        pending = m_pending;
-    }
-    if (pending.isEmpty())
-        return QRect();
-    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-    destinationRange(m_xmap, pending.left(), pending.right(), x0, x1);
-    destinationRange(m_ymap, pending.top(), pending.bottom(), y0, y1);
-    return x1 < x0 || y1 < y0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+    std::vector<int> tiles;
+    if (!m_any)
+        return tiles;
+    for (int i = 0; i < int(m_marked.size()); ++i)
+        if (m_marked[size_t(i)])
+            tiles.push_back(i);
+    return tiles;
 }
 
-const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size, QRect* refreshed)
+QRect tScaledPicture::DestinationOfTile(int tile) const
+{
+    const QPair<int, int>& x = m_tileX[tile % m_tileColumns];
+    const QPair<int, int>& y = m_tileY[tile / m_tileColumns];
+    return x.second < x.first || y.second < y.first ? QRect() : QRect(QPoint(x.first, y.first), QPoint(x.second, y.second));
+}
+
+QRegion tScaledPicture::DestinationOf(const std::vector<int>& tiles, const QVector<QRect>& destinations) const
+{
+    // One rectangle for each band of a few tile rows: close round the sweep,
+    // yet a region of a dozen rectangles, which a paint clips to far faster
+    // than to a rectangle for every run of tiles. What it takes in beyond
+    // the marked tiles is painted from the kept image as it stands.
+    QVector<QRect> rects;
+    int band = -1;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const QRect rect = destinations.isEmpty() ? DestinationOfTile(tiles[i]) : destinations[int(i)];
+        if (rect.isEmpty())
+            continue;
+        const int tileBand = tiles[i] / m_tileColumns / kBandRows;
+        if (tileBand != band || rects.isEmpty()) {
+            rects.append(rect);
+            band = tileBand;
+        } else {
+            rects.last() |= rect;
+        }
+    }
+    QRegion region;
+    // Bands do not overlap and lie top to bottom, each one rectangle.
+    region.setRects(rects.constData(), rects.size());
+    return region;
+}
+
+QRegion tScaledPicture::PendingDestination(const QSize& size) const
+{
+    QMutexLocker locker(&ImageMutex());
+    if (m_all || size != m_scaled.size() || m_xmap.size() != size.width()
+        || m_ymap.size() != size.height() || m_markedSize != m_sourceSize || m_tileX.size() != m_tileColumns
+        || m_tileY.size() != m_tileRows)
+        return QRect(QPoint(0, 0), size);
+    return DestinationOf(MarkedTiles(), {});
+}
+
+const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size, QRegion* refreshed)
 {
     if (refreshed)
-        *refreshed = QRect();
+        *refreshed = QRegion();
     if (!source || source->isNull() || size.isEmpty()) {
         m_scaled = QImage();
         return m_scaled;
     }
-    QRect changed;
-    QImage piece;
-    bool all = false;
-    {
-        QMutexLocker locker(&ImageMutex());
-        all = m_all || size != m_scaled.size() || source->size() != m_sourceSize;
-        changed = all ? source->rect() : (m_pending & source->rect());
-        m_pending = QRect();
-        m_all = false;
-        m_changed.store(false, std::memory_order_relaxed);
-        m_sourceSize = source->size();
-        // A copy, not a scaling: the spoke path waits for no more than that.
-        if (!changed.isEmpty())
-            piece = source->copy(changed);
+    QMutexLocker locker(&ImageMutex());
+    const bool all =
+        m_all || m_markedSize != source->size() || size != m_scaled.size() || source->size() != m_sourceSize;
+    const std::vector<int> tiles = all ? std::vector<int>() : MarkedTiles();
+    m_all = false;
+    m_any = false;
+    std::fill(m_marked.begin(), m_marked.end(), quint8(0));
+    m_changed.store(false, std::memory_order_relaxed);
+    if (source->depth() != 32) {
+        m_scaled = QImage();
+        return m_scaled;
     }
+    // The destination pixels are read straight out of the picture: fewer
+    // bytes than a copy of the rows they lie in would move, so the spoke
+    // path waits less than it would for a copy. A partial refresh reads a
+    // few hundred pixels a tile.
     if (all) {
-        m_scaled = QImage(size, piece.isNull() ? QImage::Format_RGB32 : piece.format());
-        m_scaled.fill(0);
+        LayOutTiles(source->size());
+        m_sourceSize = source->size();
         m_xmap.resize(size.width());
         m_ymap.resize(size.height());
         for (int x = 0; x < size.width(); ++x)
             m_xmap[x] = SourceIndex(x, m_sourceSize.width(), size.width());
         for (int y = 0; y < size.height(); ++y)
             m_ymap[y] = SourceIndex(y, m_sourceSize.height(), size.height());
-    }
-    if (refreshed && all)
-        *refreshed = m_scaled.rect();
-    if (piece.isNull() || piece.depth() != 32 || m_scaled.depth() != 32)
+        auto tileRanges = [](const QVector<int>& map, int tiles, QVector<QPair<int, int>>& ranges) {
+            ranges.resize(tiles);
+            for (int t = 0; t < tiles; ++t)
+                destinationRange(map, t * kTile, t * kTile + kTile - 1, ranges[t].first, ranges[t].second);
+        };
+        tileRanges(m_xmap, m_tileColumns, m_tileX);
+        tileRanges(m_ymap, m_tileRows, m_tileY);
+        m_scaled = QImage(size, source->format());
+        if (m_scaled.isNull())
+            return m_scaled;
+        Scale(*source, m_scaled.rect());
+        if (refreshed)
+            *refreshed = m_scaled.rect();
         return m_scaled;
-    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-    destinationRange(m_xmap, changed.left(), changed.right(), x0, x1);
-    destinationRange(m_ymap, changed.top(), changed.bottom(), y0, y1);
-    if (refreshed && !all && x1 >= x0 && y1 >= y0)
-        *refreshed = QRect(QPoint(x0, y0), QPoint(x1, y1));
-    for (int y = y0; y <= y1; ++y) {
-        const quint32* from = reinterpret_cast<const quint32*>(piece.constScanLine(m_ymap[y] - changed.top()));
-        quint32* to = reinterpret_cast<quint32*>(m_scaled.scanLine(y));
-        for (int x = x0; x <= x1; ++x)
-            to[x] = from[m_xmap[x] - changed.left()];
     }
+    QVector<QRect> destinations;
+    destinations.reserve(int(tiles.size()));
+    for (int tile : tiles) {
+        destinations.append(DestinationOfTile(tile));
+        Scale(*source, destinations.constLast());
+    }
+    locker.unlock();
+    if (refreshed)
+        *refreshed = DestinationOf(tiles, destinations);
     return m_scaled;
+}
+
+void tScaledPicture::LayOutTiles(const QSize& sourceSize)
+{
+    if (sourceSize == m_markedSize)
+        return;
+    m_markedSize = sourceSize;
+    m_tileColumns = (qMax(sourceSize.width(), 0) + kTile - 1) / kTile;
+    m_tileRows = (qMax(sourceSize.height(), 0) + kTile - 1) / kTile;
+    m_marked.assign(size_t(m_tileColumns) * size_t(m_tileRows), 0);
+}
+
+void tScaledPicture::Scale(const QImage& source, const QRect& destination)
+{
+    for (int y = destination.top(); y <= destination.bottom(); ++y) {
+        const quint32* from = reinterpret_cast<const quint32*>(source.constScanLine(m_ymap[y]));
+        quint32* to = reinterpret_cast<quint32*>(m_scaled.scanLine(y));
+        for (int x = destination.left(); x <= destination.right(); ++x)
+            to[x] = from[m_xmap[x]];
+    }
 }

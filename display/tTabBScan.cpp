@@ -20,8 +20,8 @@ tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
     form->verticalLayout_tabBscan->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabBScan));
     static_cast<tQBScanFrame*>(Frame())->SetBeforeDraw([this] {
         FlushPending();
-        // Columns that arrived after this paint was asked for are painted too,
-        // outside its region: ask for them, or they wait for a whole paint.
+        // Columns that arrived after this paint was asked for are brought up
+        // to date too, outside its region: they are painted at the next tick.
         m_frame->RepaintLater(UnpaintedArea(true));
     });
 }

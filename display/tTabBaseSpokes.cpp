@@ -52,22 +52,31 @@ QRegion tTabBaseSpokes::ChangedArea()
 
 void tTabBaseSpokes::Timer_timeout()
 {
-    // Between whole paints, only the part of the picture the sweep went over
-    // is painted: the rest of the screen is what it was, and both the paint
-    // and the window's way to the screen cost by the area. Four whole paints
-    // a second keep what is drawn over the picture current (target symbols
-    // move with the tracker's reports; the alarm flashes change every half
-    // second).
+    // A page not shown has nothing to paint; when it is shown again it is
+    // painted whole.
+    if (!m_frame->isVisible())
+        return;
+    // Only the part of the picture the sweep went over is painted: the rest
+    // of the screen is what it was, and both the paint and the window's way
+    // to the screen cost by the area. The whole picture is painted when
+    // what is drawn over it changed (target symbols move with the tracker's
+    // reports, the alarm flashes change every half second), looked at four
+    // times a second; the margins beside it only change with events that
+    // repaint the whole frame themselves.
     if (++m_idleTicks >= 5) {
         m_idleTicks = 0;
-        m_frame->update();
-        return;
+        const uint overlay = m_frame->OverlayKey();
+        if (overlay != m_paintedOverlay) {
+            m_paintedOverlay = overlay;
+            m_frame->update(m_frame->PictureArea());
+            return;
+        }
     }
-    if (m_frame->PictureChanged()) {
-        const QRegion area = ChangedArea();
-        if (!area.isEmpty())
-            m_frame->update(area);
-    }
+    QRegion area = m_frame->TakeRepaintLater();
+    if (m_frame->PictureChanged())
+        area += ChangedArea();
+    if (!area.isEmpty())
+        m_frame->update(area);
 }
 
 void tTabBaseSpokes::ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)

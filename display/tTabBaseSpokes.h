@@ -58,5 +58,6 @@ protected:
     QTimer m_repaintTimer;
     uint32_t m_lastPixelCellSize_mm = 0;
     int m_idleTicks = 0;
+    uint m_paintedOverlay = 0; // the overlay digest of the last whole paint
     Ui::GUIDemo* m_form;
 };

@@ -80,7 +80,7 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
         m_frame->SetImage(m_image);
         m_controller->SetFrameBuffer(int64_t(reinterpret_cast<intptr_t>(m_image->bits())), uint32_t(2 * n),
                                      uint32_t(2 * n), &tPaletteTable::Vesmar(), uint32_t(n), uint32_t(n));
-        m_ppiFrame->ScaledPicture().MarkAllChanged();
+        m_ppiFrame->ScaledPicture().MarkAllChanged(m_image->size());
         m_lastAngle = -1;
     }
     // Spokes of another length paint a disc of another size: what lies
@@ -88,7 +88,7 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
     const int samples = int(SpokeReader::sampleCount(*spoke));
     if (samples != m_paintedSamples && samples > 0) {
         ClearOutsideCircle(*m_image, QPointF(m_image->width() / 2, m_image->height() / 2), samples);
-        m_ppiFrame->ScaledPicture().MarkAllChanged();
+        m_ppiFrame->ScaledPicture().MarkAllChanged(m_image->size());
         m_paintedSamples = samples;
     }
     ApplySpokeScale(spoke);
@@ -100,29 +100,46 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
 void tTabPPI::MarkDrawn(const Spoke::t9174Spoke* spoke)
 {
     // The controller draws head up about the centre, one pixel per sample,
-    // filling the gap from the previous spoke's bearing: the box of the two
-    // rays, widened by how far the arc between them bulges beyond their ends.
+    // filling the gap from the previous spoke's bearing. The wedge between
+    // the two rays is marked a slice at a time, each slice the box of its
+    // four corners widened by how far the arc between them bulges: marked
+    // tiles then follow the sweep, where one box round the wedge would take
+    // in a quarter of the picture on a diagonal.
     const int angle = int(SpokeReader::azimuth(*spoke) & 4095u);
     const int radius = m_image->width() / 2;
     const int previous = m_lastAngle < 0 ? angle : m_lastAngle;
     m_lastAngle = angle;
     int gap = (angle - previous) & 4095;
     gap = std::min(gap, 4096 - gap);
+    tScaledPicture& picture = m_ppiFrame->ScaledPicture();
     if (gap > 512) {
-        m_ppiFrame->ScaledPicture().MarkAllChanged();
+        picture.MarkAllChanged(m_image->size());
         return;
     }
-    auto end = [radius](int a) {
+    auto direction = [](int a) {
         const double theta = a * 2.0 * M_PI / 4096.0;
-        return QPointF(radius + radius * std::sin(theta), radius - radius * std::cos(theta));
+        return QPointF(std::sin(theta), -std::cos(theta));
     };
-    const double bulge = radius * (1.0 - std::cos(gap * 2.0 * M_PI / 4096.0)) + 3.0;
-    const QPointF a = end(previous);
-    const QPointF b = end(angle);
-    QRectF box(QPointF(std::min({double(radius), a.x(), b.x()}), std::min({double(radius), a.y(), b.y()})),
-               QPointF(std::max({double(radius), a.x(), b.x()}), std::max({double(radius), a.y(), b.y()})));
-    box.adjust(-bulge, -bulge, bulge, bulge);
-    m_ppiFrame->ScaledPicture().MarkChanged(box.toAlignedRect());
+    const QPointF from = direction(previous);
+    const QPointF to = direction(angle);
+    const QPointF centre(radius, radius);
+    const double bulge = 1.0 - std::cos(gap * 2.0 * M_PI / 4096.0);
+    const int step = tScaledPicture::kTile;
+    for (int inner = 0; inner < radius; inner += step) {
+        const int outer = std::min(inner + step, radius);
+        const QPointF corners[4] = {centre + from * inner, centre + from * outer, centre + to * inner,
+                                    centre + to * outer};
+        double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
+        for (const QPointF& c : corners) {
+            left = std::min(left, c.x());
+            right = std::max(right, c.x());
+            top = std::min(top, c.y());
+            bottom = std::max(bottom, c.y());
+        }
+        const double margin = outer * bulge + 1.0;
+        picture.MarkChanged(QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin))
+                                .toAlignedRect());
+    }
 }
 
 void tTabPPI::ClearPicture()
@@ -131,7 +148,7 @@ void tTabPPI::ClearPicture()
     if (!m_image)
         return;
     m_image->fill(0);
-    m_ppiFrame->ScaledPicture().MarkAllChanged();
+    m_ppiFrame->ScaledPicture().MarkAllChanged(m_image->size());
     // The controller's trails would bring the old echoes back: start afresh.
     delete m_controller;
     m_controller = new Image::tPPIController();

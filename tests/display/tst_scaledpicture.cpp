@@ -20,6 +20,36 @@ using namespace PictureTest;
 
 namespace {
 
+// Counts the paints a widget gets, and those that cover less than all of it.
+class tPaintCounter : public QObject
+{
+public:
+    explicit tPaintCounter(QWidget* widget, const QRect& picture = QRect())
+        : m_widget(widget), m_picture(picture)
+    {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+    int partial = 0;
+    int wholePicture = 0; // paints that covered all of `picture`
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint) {
+            ++paints;
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            partial += region != QRegion(m_widget->rect());
+            wholePicture += !m_picture.isEmpty() && (QRegion(m_picture) - region).isEmpty();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    QRect m_picture;
+};
+
 // The whole picture scaled to `size` by the same pixel rule.
 QImage scaledAfresh(const QImage& source, const QSize& size)
 {
@@ -41,6 +71,8 @@ private slots:
     void ppiPaintsWhatWasDrawn();
     void partialPaintsLeaveTheWholePicture_data();
     void partialPaintsLeaveTheWholePicture();
+    void overlayChangesPaintThePictureWhole_data();
+    void overlayChangesPaintThePictureWhole();
 };
 
 void tst_ScaledPicture::onlyMarkedPartsAreScaledAgain()
@@ -146,7 +178,9 @@ void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
 
     // A turn and a half in steps of a timer's worth of spokes, the values
     // changing; half of each step arrives after the timer asked for its
-    // paint and before the paint: it is painted too, with no whole paint.
+    // paint and before the paint. Those are brought up to date by that
+    // paint outside its region: the next tick paints them, though nothing
+    // new is marked by then.
     unsigned azimuth = 0;
     auto spokes = [&](int count) {
         for (int i = 0; i < count; ++i, azimuth += 2) {
@@ -157,15 +191,84 @@ void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
     spokes(1);
     tick();
     QTRY_COMPARE_WITH_TIMEOUT(onScreen(), afresh(), 20000);
-    int partial = 0;
+    tPaintCounter counter(frame);
     for (int step = 0; step < 60; ++step) {
         spokes(25);
         tick();
         spokes(25);
+        const int before = counter.paints;
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 20000); // the paint the tick asked for
+        tick();
         QTRY_COMPARE_WITH_TIMEOUT(onScreen(), afresh(), 20000);
-        partial += (step + 2) % 5 != 0;
     }
-    QVERIFY(partial > 40);
+    QVERIFY2(counter.partial > 60, qPrintable(QString::number(counter.partial)));
+    delete frame;
+}
+
+void tst_ScaledPicture::overlayChangesPaintThePictureWhole_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("target report") << "target";
+    QTest::newRow("zone in alarm") << "zone";
+    QTest::newRow("EBL/VRM placed") << "ebl";
+    QTest::newRow("heading") << "heading";
+}
+
+void tst_ScaledPicture::overlayChangesPaintThePictureWhole()
+{
+    QFETCH(QString, change);
+    tForm form;
+    tTabPPI ppi(&form.ui, &form.window, &form.zones);
+    tQPPIFrame* frame = ppi.PPIFrame();
+    frame->setParent(nullptr);
+    frame->resize(520, 400);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    for (unsigned azimuth = 0; azimuth < 4096; azimuth += 2) {
+        const t9174Spoke spoke = MakeSpoke(azimuth, 9);
+        ppi.ProcessSpoke(&spoke);
+    }
+    tPaintCounter counter(frame, frame->PictureArea());
+    // Ticks and their paints; the picture no longer changes.
+    auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            QMetaObject::invokeMethod(&ppi, "Timer_timeout", Qt::DirectConnection);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    // Settled: the new picture painted, the overlay as it is looked at.
+    ticks(10);
+    const int settled = counter.wholePicture;
+    ticks(10);
+    QCOMPARE(counter.wholePicture, settled);
+
+    if (change == "target") {
+        tTargetPtr target(new Vesmar::RadarSDK::tTarget{});
+        target->valid = 1;
+        target->serverID = 7;
+        target->state = 1;
+        target->range_m = 200;
+        target->bearing_ddeg = 450;
+        ppi.UpdateTarget(target);
+    } else if (change == "zone") {
+        SetGuardZoneOverlay(form.zones, 0, true, 100, 300, 90, 40);
+        form.zones[0].alarm = 1;
+    } else if (change == "ebl") {
+        frame->OperatorLayer()->PlaceEblVrm(0, QPoint(300, 150));
+    } else if (change == "heading") {
+        const t9174Spoke spoke = MakeSpoke(0, 9, 1024, 100, 1000, 1024);
+        ppi.ProcessSpoke(&spoke);
+    }
+    // Looked at every fifth tick; a flashing zone changes every half second.
+    ticks(10);
+    if (change == "zone")
+        QTRY_VERIFY_WITH_TIMEOUT((ticks(1), counter.wholePicture >= settled + 2), 20000);
+    if (change == "nothing")
+        QCOMPARE(counter.wholePicture, settled);
+    else
+        QVERIFY2(counter.wholePicture > settled, qPrintable(change));
     delete frame;
 }
 
