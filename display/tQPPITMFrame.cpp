@@ -125,6 +125,16 @@ QRect tQPPITMFrame::PictureArea() const
     return (source & m_image->rect()).translated(-source.topLeft());
 }
 
+uint tQPPITMFrame::OverlayKey() const
+{
+    uint h = tQCustomFrame::OverlayKey();
+    h = qHash(m_offset.x(), h);
+    h = qHash(m_offset.y(), h);
+    h = qHash(int(m_orientationMode), h);
+    h = qHash(m_metresPerPixel, h);
+    return qHash(m_ownShipStill, h);
+}
+
 void tQPPITMFrame::DrawOverlay(QPainter& painter)
 {
     int x0 = 0;

@@ -43,6 +43,7 @@ public:
     void HandleMenuAction(QAction* action, const QPoint& position) override;
     void DrawImage(QPainter& painter) override;
     QRect PictureArea() const override;
+    uint OverlayKey() const override;
     void DrawOverlay(QPainter& painter) override;
     bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const override;
 
@@ -73,9 +74,11 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+public:
     // Bearings are relative to the bow; a north-up picture turns them by the heading.
     double PictureRotation() const;
+
+private:
 
     eOrientationMode m_orientationMode = EOrientationHeadUp;
     eMotionMode m_motionMode = EMotionRelative;

@@ -127,6 +127,7 @@ void tTabPPITM::Frame_ResetOffset()
 void tTabPPITM::Frame_ChangeTrailsMotionMode(eMotionMode mode)
 {
     QMutexLocker locker(&ImageMutex());
+    m_changedWhole = true;
     if (mode == EMotionRelative)
         m_frame->SetImage(m_relativeImage);
     else if (mode == EMotionTrue)
@@ -234,6 +235,7 @@ void tTabPPITM::MotionStep(double seconds)
         case EMotionRelative:
             // Own ship stays put: the true trails keep their place on the ground.
             m_trueController.ShiftTrails(int(-c), int(d));
+            m_changedWhole = true;
             break;
         case EMotionTrue: {
             m_offset += QPoint(int(c), int(-d));
@@ -281,6 +283,7 @@ void tTabPPITM::ProcessSpoke(const Spoke::t9174Spoke* spoke)
             };
             create(m_relativeImage, m_relativeController);
             create(m_trueImage, m_trueController);
+            m_changedWhole = true;
             m_frame->SetImage(m_tmFrame->TrailsMotionMode() == EMotionRelative ? m_relativeImage : m_trueImage);
             created = true;
         }
@@ -303,4 +306,72 @@ void tTabPPITM::ProcessSpoke(const Spoke::t9174Spoke* spoke)
     }
     m_relativeController.Process(spoke);
     m_trueController.Process(spoke);
+    m_drawnAzimuth = int(SpokeReader::azimuth(*spoke) & 4095u);
+    m_swept = true;
+}
+
+QRegion tTabPPITM::ChangedArea()
+{
+    int from = -1;
+    int to = -1;
+    {
+        QMutexLocker locker(&ImageMutex());
+        const bool whole = m_changedWhole;
+        const bool swept = m_swept;
+        m_changedWhole = false;
+        m_swept = false;
+        from = m_takenAzimuth < 0 ? m_drawnAzimuth : m_takenAzimuth;
+        to = m_drawnAzimuth;
+        m_takenAzimuth = m_drawnAzimuth;
+        if (whole)
+            return m_frame->rect();
+        if (!swept || to < 0)
+            return QRegion();
+    }
+    // The wedge the sweep went over since, from the spoke before the first
+    // (the controllers fill the gap from it) to the last, about own ship on
+    // the screen: one box for each slice of its radius, widened by the
+    // bulge of the arc between the slice's corners.
+    int x0 = 0;
+    int y0 = 0;
+    m_frame->PolarToPixel(0, 0, x0, y0);
+    const QPointF centre(x0, y0);
+    // Out to the farthest corner: spokes may reach beyond the range's disc.
+    const QRect frame = m_frame->rect();
+    double radius = 0;
+    for (const QPoint& corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()})
+        radius = std::max(radius, std::hypot(corner.x() - centre.x(), corner.y() - centre.y()));
+    // North up turns the picture by the heading: the first spokes were drawn
+    // at the turn of the last look, the last ones at today's.
+    const double rotation = m_tmFrame->PictureRotation();
+    const double before = m_takenRotation_deg < 0 ? rotation : m_takenRotation_deg;
+    m_takenRotation_deg = rotation;
+    auto direction = [](double degrees) {
+        const double theta = degrees * M_PI / 180.0;
+        return QPointF(std::sin(theta), -std::cos(theta));
+    };
+    const double start_deg = from * 360.0 / 4096.0 + before;
+    double span_deg = std::fmod(to * 360.0 / 4096.0 + rotation - start_deg + 720.0, 360.0);
+    if (span_deg > 90.0)
+        return m_frame->rect();
+    const QPointF first = direction(start_deg);
+    const QPointF last = direction(start_deg + span_deg);
+    const double bulge = 1.0 - std::cos(span_deg * M_PI / 360.0);
+    constexpr int kSlice = 64;
+    QRegion area;
+    for (int inner = 0; inner < int(radius) + 1; inner += kSlice) {
+        const double outer = std::min(double(inner + kSlice), radius + 1.0);
+        const QPointF corners[4] = {centre + first * inner, centre + first * outer, centre + last * inner,
+                                    centre + last * outer};
+        double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
+        for (const QPointF& c : corners) {
+            left = std::min(left, c.x());
+            right = std::max(right, c.x());
+            top = std::min(top, c.y());
+            bottom = std::max(bottom, c.y());
+        }
+        const double margin = outer * bulge + 2.0;
+        area += QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin)).toAlignedRect();
+    }
+    return area & m_frame->rect();
 }

@@ -25,6 +25,7 @@ public:
 
     void ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke) override;
     void ClearPicture() override;
+    QRegion ChangedArea() override;
     // Range of a setup report, in decimetres.
     void SetRange(uint32_t range_dm);
     // Doppler mode of an extended setup report (level 2 or more).
@@ -63,8 +64,11 @@ private:
     // Puts own ship at m_offset on the frame and in both pictures; the caller
     // holds the image mutex.
     void PlaceCentre();
+    // Whatever both controllers are asked to do besides drawing a spoke
+    // changes the pictures beyond the sweep.
     template <typename F> void ForBoth(F f)
     {
+        m_changedWhole = true;
         f(m_relativeController);
         f(m_trueController);
     }
@@ -90,4 +94,13 @@ private:
     double m_east_m = 0;
     double m_north_m = 0;
     tPaletteTable m_palettes;
+    // Under the image mutex: the azimuth of the last spoke drawn and of the
+    // last one the changed area took in (-1: none yet), whether spokes were
+    // drawn since, and whether the pictures changed beyond the sweep.
+    int m_drawnAzimuth = -1;
+    int m_takenAzimuth = -1;
+    bool m_swept = false;
+    bool m_changedWhole = true;
+    // The picture's turn when the changed area last looked (-1: never).
+    double m_takenRotation_deg = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -34,15 +35,32 @@ void tVideoBanner::DrawNotice(QPainter& painter, const QRect& area, const QStrin
 {
     if (text.isEmpty() || area.isEmpty())
         return;
-    painter.save();
     QFont font = painter.font();
     font.setBold(true);
     font.setPixelSize(std::max(10, std::min(16, area.height() / 30)));
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const QRect box(area.left() + 4, area.top() + 4, metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
-    painter.fillRect(box, QColor(0, 0, 0, 200));
-    painter.setPen(TextColour());
-    painter.drawText(box, Qt::AlignCenter, text);
-    painter.restore();
+    // Laid out and drawn once, then laid over every repaint: shaping the
+    // text twenty times a second cost more than the rest of the notice.
+    struct tDrawn
+    {
+        QString text;
+        QFont font;
+        qreal dpr = 0;
+        QImage image;
+    };
+    static tDrawn drawn;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (drawn.image.isNull() || drawn.text != text || !(drawn.font == font) || drawn.dpr != dpr) {
+        const QFontMetrics metrics(font);
+        const QSize size(metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
+        QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(QColor(0, 0, 0, 200));
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(TextColour());
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+        p.end();
+        drawn = tDrawn{text, font, dpr, image};
+    }
+    painter.drawImage(QPoint(area.left() + 4, area.top() + 4), drawn.image);
 }

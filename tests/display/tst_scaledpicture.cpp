@@ -6,6 +6,7 @@
 #include "display/tScaledPicture.h"
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
+#include "display/tTabPPITM.h"
 #include "PictureTestSupport.h"
 
 #include <QGuiApplication>
@@ -133,18 +134,25 @@ void tst_ScaledPicture::ppiPaintsWhatWasDrawn()
 
 void tst_ScaledPicture::partialPaintsLeaveTheWholePicture_data()
 {
-    QTest::addColumn<bool>("bscan");
-    QTest::newRow("PPI") << false;
-    QTest::newRow("B-scan") << true;
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("PPI") << "PPI";
+    QTest::newRow("B-scan") << "B-scan";
+    QTest::newRow("PPI TM, head up") << "TM";
+    QTest::newRow("PPI TM, north up, turning") << "TM north up";
 }
 
 void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
 {
-    QFETCH(bool, bscan);
+    QFETCH(QString, picture);
+    const bool bscan = picture == "B-scan";
+    const bool tm = picture.startsWith("TM");
+    const bool turning = picture == "TM north up";
     tForm form;
     tTabPPI ppi(&form.ui, &form.window, &form.zones);
     tTabBScan bscanTab(&form.ui, &form.window, &form.zones);
-    tTabBaseSpokes* tab = bscan ? static_cast<tTabBaseSpokes*>(&bscanTab) : &ppi;
+    tTabPPITM tmTab(&form.ui, &form.window, &form.zones);
+    tTabBaseSpokes* tab = bscan ? static_cast<tTabBaseSpokes*>(&bscanTab)
+                                : tm ? static_cast<tTabBaseSpokes*>(&tmTab) : &ppi;
     tQCustomFrame* frame = tab->Frame();
     // The bare picture, in a window of its own, so that what the paints left
     // on the screen can be read back.
@@ -157,13 +165,30 @@ void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
     // from the image (not by painting the frame: a paint of the frame would
     // bring its kept picture up to date, the thing under test).
     const int side = qMin(frame->width(), frame->height());
-    const QRect shown = bscan ? frame->rect()
-                              : QRect((frame->width() - side) / 2, (frame->height() - side) / 2, side, side);
+    const QRect shown = bscan || tm ? frame->rect()
+                                    : QRect((frame->width() - side) / 2, (frame->height() - side) / 2, side, side);
+    // The true-motion frame marks own ship and notes that it is held still
+    // over its picture, out of the operator's layer: both are left out.
+    auto unmarked = [&](QImage image) {
+        if (tm) {
+            QPainter painter(&image);
+            painter.fillRect(0, 0, image.width(), 32, Qt::black);
+            painter.fillRect(image.width() / 2 - 8, image.height() / 2 - 8, 17, 17, Qt::black);
+        }
+        return image;
+    };
     auto onScreen = [&] {
-        return QGuiApplication::primaryScreen()->grabWindow(frame->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32).copy(shown);
+        return unmarked(QGuiApplication::primaryScreen()->grabWindow(frame->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32).copy(shown));
     };
     auto afresh = [&] {
+        if (tm) {
+            // Own ship's part of the picture, one pixel per pixel.
+            QMutexLocker locker(&ImageMutex());
+            const QImage* image = tmTab.TMFrame()->Image();
+            return unmarked(image->copy((image->width() - shown.width()) / 2, (image->height() - shown.height()) / 2,
+                                        shown.width(), shown.height()).convertToFormat(QImage::Format_RGB32));
+        }
         if (!bscan) {
             QMutexLocker locker(&ImageMutex());
             return scaledAfresh(*ppi.Picture(), shown.size()).convertToFormat(QImage::Format_RGB32);
@@ -184,11 +209,18 @@ void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
     unsigned azimuth = 0;
     auto spokes = [&](int count) {
         for (int i = 0; i < count; ++i, azimuth += 2) {
-            const t9174Spoke spoke = MakeSpoke(azimuth & 4095u, 3 + (azimuth / 700) % 13);
+            // Turning to starboard, four degrees a tick: far beyond any
+            // ship, so that a wedge taken at one heading would miss.
+            const int heading = turning ? int(azimuth / 2) : -1;
+            const t9174Spoke spoke = MakeSpoke(azimuth & 4095u, 3 + (azimuth / 700) % 13, 1024, 100, 1000, heading);
             tab->ProcessSpoke(&spoke);
         }
     };
     spokes(1);
+    if (tm)
+        tmTab.SetRange(2000); // the spokes' 200 m
+    if (turning)
+        QVERIFY(Choose(frame, "Orientation/North Up"));
     tick();
     QTRY_COMPARE_WITH_TIMEOUT(onScreen(), afresh(), 20000);
     tPaintCounter counter(frame);
