@@ -9,8 +9,11 @@
 void tQBScanFrame::DrawImage(QPainter& painter)
 {
     QMutexLocker locker(&ImageMutex());
-    if (m_beforeDraw)
-        m_beforeDraw();
+    if (m_shown) {
+        if (const QImage* shown = m_shown(size()))
+            painter.drawImage(QPoint(0, 0), *shown);
+        return;
+    }
     painter.drawImage(rect(), *m_image, m_image->rect());
 }
 

@@ -11,8 +11,10 @@ class tQBScanFrame : public tQCustomFrame
 public:
     using tQCustomFrame::tQCustomFrame;
 
-    // Run with the image mutex held just before the picture is drawn.
-    void SetBeforeDraw(std::function<void()> beforeDraw) { m_beforeDraw = std::move(beforeDraw); }
+    // Run with the image mutex held when the picture is drawn: the picture
+    // as shown at the widget's size, brought up to date; drawn as it is.
+    // Without it, the picture image is scaled to the widget.
+    void SetShownPicture(std::function<const QImage*(const QSize&)> shown) { m_shown = std::move(shown); }
     void DrawImage(QPainter& painter) override;
 
     void PixelToPolar(int x, int y, double& sample, double& degrees) const override;
@@ -20,5 +22,5 @@ public:
     void DrawZone(QPainter& painter, const tZoneOverlay& zone) override;
 
 private:
-    std::function<void()> m_beforeDraw;
+    std::function<const QImage*(const QSize&)> m_shown;
 };

@@ -18,11 +18,12 @@ tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
 {
     form->verticalLayout_tabBscan->addWidget(m_frame);
     form->verticalLayout_tabBscan->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabBScan));
-    static_cast<tQBScanFrame*>(Frame())->SetBeforeDraw([this] {
-        FlushPending();
+    static_cast<tQBScanFrame*>(Frame())->SetShownPicture([this](const QSize& size) {
+        const QImage* shown = ShownPicture(size);
         // Columns that arrived after this paint was asked for are brought up
         // to date too, outside its region: they are painted at the next tick.
         m_frame->RepaintLater(UnpaintedArea(true));
+        return shown;
     });
 }
 
@@ -52,6 +53,8 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
         m_frame->SetImage(m_image);
         m_sampleRows = uint32_t(n / 2);
         m_spokes.assign(size_t(kColumns) * m_sampleRows, 0);
+        m_received.assign(kColumns, 0);
+        m_shown = QImage();
         // The frame showed no picture until now: all of it is new.
         m_unpainted.AddAll();
     }
@@ -59,7 +62,9 @@ void tTabBScan::ProcessSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
     const int column = int(SpokeReader::azimuthStep(*spoke));
     std::memcpy(m_spokes.data() + size_t(column) * m_sampleRows, spoke->samples, m_sampleRows);
     m_pending.Add(column);
+    m_pendingShown.Add(column);
     m_unpainted.Add(column);
+    m_received[size_t(column)] = 1;
     ApplySpokeScale(spoke);
 }
 
@@ -67,9 +72,74 @@ void tTabBScan::ClearPicture()
 {
     QMutexLocker locker(&ImageMutex());
     m_pending.Clear();
+    m_pendingShown.Clear();
     if (m_image) {
         m_image->fill(0);
+        std::fill(m_spokes.begin(), m_spokes.end(), uint8_t(0));
+        std::fill(m_received.begin(), m_received.end(), uint8_t(0));
+        m_shown.fill(0);
         m_unpainted.AddAll();
+    }
+}
+
+const QImage* tTabBScan::ShownPicture(const QSize& size)
+{
+    if (!m_image || size.isEmpty())
+        return nullptr;
+    if (m_shown.size() != size) {
+        m_shown = QImage(size, QImage::Format_RGB32);
+        if (m_shown.isNull())
+            return nullptr;
+        m_shown.fill(0);
+        // The picture's pixel under each shown pixel's centre.
+        const int rows = m_image->height();
+        m_shownRows.resize(size_t(size.height()));
+        for (int y = 0; y < size.height(); ++y)
+            m_shownRows[size_t(y)] = int((2 * qint64(y) + 1) * rows / (2 * qint64(size.height())));
+        m_shownFirst.assign(kColumns, size.width());
+        m_shownLast.assign(kColumns, -1);
+        for (int x = 0; x < size.width(); ++x) {
+            const int column = int((2 * qint64(x) + 1) * kColumns / (2 * qint64(size.width())));
+            m_shownFirst[size_t(column)] = std::min(m_shownFirst[size_t(column)], x);
+            m_shownLast[size_t(column)] = std::max(m_shownLast[size_t(column)], x);
+        }
+        m_pendingShown.Clear();
+        std::vector<int> all;
+        for (int column = 0; column < kColumns; ++column)
+            if (m_received[size_t(column)])
+                all.push_back(column);
+        WriteShown(all);
+        return &m_shown;
+    }
+    std::vector<int>& columns = m_pendingShown.list;
+    std::sort(columns.begin(), columns.end());
+    WriteShown(columns);
+    m_pendingShown.Clear();
+    return &m_shown;
+}
+
+void tTabBScan::WriteShown(const std::vector<int>& columns)
+{
+    const uint32_t* colours = tPaletteTable::Vesmar().GetLookUpTablePointer();
+    const size_t sampleRows = m_sampleRows;
+    // The shown columns of each spoke, in batches whose spokes stay in the
+    // cache while every row of the shown picture is walked once.
+    constexpr size_t kBatch = 64;
+    std::vector<std::pair<int, const uint8_t*>> targets; // shown column, its spoke
+    for (int column : columns)
+        for (int x = m_shownFirst[size_t(column)]; x <= m_shownLast[size_t(column)]; ++x)
+            targets.emplace_back(x, m_spokes.data() + size_t(column) * sampleRows);
+    const int height = m_shown.height();
+    for (size_t first = 0; first < targets.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, targets.size() - first);
+        for (int y = 0; y < height; ++y) {
+            const int row = m_shownRows[size_t(y)];
+            const size_t byteAt = size_t(row) / 2;
+            const unsigned shift = (row & 1) ? 4u : 0u;
+            uint32_t* line = reinterpret_cast<uint32_t*>(m_shown.scanLine(y));
+            for (size_t i = first; i < first + count; ++i)
+                line[targets[i].first] = colours[(targets[i].second[byteAt] >> shift) & 0x0Fu];
+        }
     }
 }
 

@@ -38,6 +38,11 @@ private:
     // Image mutex held: the frame's strips showing the columns changed since
     // they were last painted (`andForget`: and count them as painted now).
     QRegion UnpaintedArea(bool andForget);
+    // Image mutex held: the picture at `size`, as the frame shows it, with
+    // the spokes received since the last call written in.
+    const QImage* ShownPicture(const QSize& size);
+    // Writes `columns` (sorted) of the kept spokes into the shown picture.
+    void WriteShown(const std::vector<int>& columns);
 
     // Columns marked since the set was last emptied: as flags, so that each
     // is listed once, and as a list, so that only those are visited.
@@ -79,4 +84,14 @@ private:
     std::vector<uint8_t> m_spokes;     // kColumns rows of m_sampleRows bytes
     tColumnSet m_pending;   // written since the last flush into the picture
     tColumnSet m_unpainted; // changed since the frame last painted them
+    std::vector<uint8_t> m_received; // per column: a spoke came since the picture was cleared
+
+    // The picture at the frame's size, nearest neighbour: what a paint
+    // draws. Spokes are written into it straight from the kept rows, so a
+    // paint neither transposes the full picture nor scales it.
+    QImage m_shown;
+    tColumnSet m_pendingShown;     // received since last written into m_shown
+    std::vector<int> m_shownRows;  // per row of m_shown: the picture's row
+    std::vector<int> m_shownFirst; // per column: the first of m_shown's columns showing it
+    std::vector<int> m_shownLast;  // and the last (below the first: none)
 };

@@ -4,6 +4,7 @@
 #include "display/tPaletteTable.h"
 #include "display/tQBScanFrame.h"
 #include "display/tQPPIFrame.h"
+#include "display/tScaledPicture.h"
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
@@ -156,8 +157,7 @@ void tst_PictureFrame::bscanColumnsAndRows()
     for (unsigned az = 100; az < 200; az += 2)
         Feed(bscan, MakeSpoke(az, (az / 2) % 16));
     QVERIFY(bscan.Frame()->Image()->pixel(99, 700) != vesmar.GetColour(3)); // still held
-    bscan.Frame()->grab(); // painting writes what is held first
-    QCOMPARE(bscan.Frame()->Image()->pixel(99, 700), vesmar.GetColour(3));
+    QCOMPARE(bscan.Picture()->pixel(99, 700), vesmar.GetColour(3)); // written when asked for
     for (int column = 50; column < 100; ++column)
         QCOMPARE(bscan.Picture()->pixel(column, 700), vesmar.GetColour(unsigned(column % 16)));
 }
@@ -195,23 +195,29 @@ void tst_PictureFrame::bscanPaintsEachSpokeAsItsColumn()
     tTabBScan bscan(&form.ui, &form.window, &form.zones);
     QImage expected(2048, 1024, QImage::Format_RGB32);
     expected.fill(0);
-    // The same frame class showing the expected picture: the screen must not
-    // tell the two apart. Sizes that scale by no whole factor either way.
-    tQBScanFrame reference(nullptr, &expected, &form.zones);
+    // The expected picture scaled to the frame, each pixel the one under its
+    // centre: the screen must show just that. Sizes that scale by no whole
+    // factor either way.
     tQCustomFrame* shown = bscan.Frame();
     shown->setParent(nullptr);
-    for (tQCustomFrame* frame : {shown, static_cast<tQCustomFrame*>(&reference)}) {
-        frame->OperatorLayer()->SetShown(false);
-        frame->resize(777, 411);
-    }
+    shown->OperatorLayer()->SetShown(false);
+    shown->resize(777, 411);
+    auto scaled = [&] {
+        QImage out(shown->size(), QImage::Format_RGB32);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                out.setPixel(x, y, expected.pixel(tScaledPicture::SourceIndex(x, 2048, out.width()),
+                                                  tScaledPicture::SourceIndex(y, 1024, out.height())));
+        return out;
+    };
     auto feed = [&](unsigned azimuth, unsigned seed) {
         const t9174Spoke spoke = PatternSpoke(azimuth, seed);
         bscan.ProcessSpoke(&spoke);
         DrawColumn(expected, spoke);
     };
     auto sameOnScreen = [&](const char* when) {
-        const QImage screen = shown->grab().toImage();
-        const QImage wanted = reference.grab().toImage();
+        const QImage screen = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage wanted = scaled();
         if (screen != wanted)
             qWarning("%s: the painted B-scan differs from the column picture", when);
         return screen == wanted;

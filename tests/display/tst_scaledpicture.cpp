@@ -193,11 +193,7 @@ void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
             QMutexLocker locker(&ImageMutex());
             return scaledAfresh(*ppi.Picture(), shown.size()).convertToFormat(QImage::Format_RGB32);
         }
-        const QImage picture = bscanTab.Picture()->copy();
-        QImage out(shown.size(), QImage::Format_RGB32);
-        QPainter painter(&out);
-        painter.drawImage(out.rect(), picture, picture.rect());
-        return out;
+        return scaledAfresh(bscanTab.Picture()->copy(), shown.size()).convertToFormat(QImage::Format_RGB32);
     };
     auto tick = [tab] { QMetaObject::invokeMethod(tab, "Timer_timeout", Qt::DirectConnection); };
 
