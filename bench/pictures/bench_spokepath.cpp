@@ -65,10 +65,9 @@ template <typename Tab> void BM_PictureRevolution(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_PictureRevolution, tTabBScan)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PictureRevolution, tTabPPI)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PictureRevolution, tTabPPITM)->Unit(benchmark::kMillisecond);
-// The B-scan with its page shown: a revolution's spokes with the picture
-// brought up to date as a paint does it, twenty times a second (every 82
-// spokes at 48 rpm), the work the paints then do on the user-interface thread
-// included. The scaling to the widget is bench_repaint's.
+// The B-scan's full picture kept up to date: a revolution's spokes with the
+// picture asked for twenty times a second (every 82 spokes at 48 rpm). A
+// paint writes into the picture as shown instead; that is bench_repaint's.
 void BM_BScanShownRevolution(benchmark::State& state)
 {
     const std::vector<t9174Spoke> spokes = SimulatedRevolution(5556);
