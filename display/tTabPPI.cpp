@@ -4,6 +4,7 @@
 
 #include "display/PictureMask.h"
 #include "display/SpokeReader.h"
+#include "display/SweptWedge.h"
 #include "display/tDataStrip.h"
 #include "display/tOperatorLayer.h"
 #include "ui_GUIDemo.h"
@@ -100,11 +101,8 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
 void tTabPPI::MarkDrawn(const Spoke::t9174Spoke* spoke)
 {
     // The controller draws head up about the centre, one pixel per sample,
-    // filling the gap from the previous spoke's bearing. The wedge between
-    // the two rays is marked a slice at a time, each slice the box of its
-    // four corners widened by how far the arc between them bulges: marked
-    // tiles then follow the sweep, where one box round the wedge would take
-    // in a quarter of the picture on a diagonal.
+    // filling the gap from the previous spoke's bearing: the wedge between
+    // the two is marked, slice by slice, so that the marked tiles follow it.
     const int angle = int(SpokeReader::azimuth(*spoke) & 4095u);
     const int radius = m_image->width() / 2;
     const int previous = m_lastAngle < 0 ? angle : m_lastAngle;
@@ -116,30 +114,13 @@ void tTabPPI::MarkDrawn(const Spoke::t9174Spoke* spoke)
         picture.MarkAllChanged(m_image->size());
         return;
     }
-    auto direction = [](int a) {
-        const double theta = a * 2.0 * M_PI / 4096.0;
-        return QPointF(std::sin(theta), -std::cos(theta));
-    };
-    const QPointF from = direction(previous);
-    const QPointF to = direction(angle);
-    const QPointF centre(radius, radius);
-    const double bulge = 1.0 - std::cos(gap * 2.0 * M_PI / 4096.0);
-    const int step = tScaledPicture::kTile;
-    for (int inner = 0; inner < radius; inner += step) {
-        const int outer = std::min(inner + step, radius);
-        const QPointF corners[4] = {centre + from * inner, centre + from * outer, centre + to * inner,
-                                    centre + to * outer};
-        double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
-        for (const QPointF& c : corners) {
-            left = std::min(left, c.x());
-            right = std::max(right, c.x());
-            top = std::min(top, c.y());
-            bottom = std::max(bottom, c.y());
-        }
-        const double margin = outer * bulge + 1.0;
-        picture.MarkChanged(QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin))
-                                .toAlignedRect());
-    }
+    // Clockwise from whichever comes first; one pixel per sample about the
+    // centre, a pixel's rounding either way.
+    const int start = ((angle - previous) & 4095) <= 2048 ? previous : angle;
+    const double centre = radius;
+    for (const QRect& box : SweptWedge::Boxes(QPointF(centre, centre), start * 360.0 / 4096.0,
+                                              gap * 360.0 / 4096.0, radius, tScaledPicture::kTile, 1.0))
+        picture.MarkChanged(box);
 }
 
 void tTabPPI::ClearPicture()

@@ -1,6 +1,7 @@
 #include "display/tTabPPITM.h"
 
 #include "display/SpokeReader.h"
+#include "display/SweptWedge.h"
 #include "display/tDataStrip.h"
 #include "display/tOperatorLayer.h"
 #include "ui_GUIDemo.h"
@@ -330,8 +331,7 @@ QRegion tTabPPITM::ChangedArea()
     }
     // The wedge the sweep went over since, from the spoke before the first
     // (the controllers fill the gap from it) to the last, about own ship on
-    // the screen: one box for each slice of its radius, widened by the
-    // bulge of the arc between the slice's corners.
+    // the screen.
     int x0 = 0;
     int y0 = 0;
     m_frame->PolarToPixel(0, 0, x0, y0);
@@ -346,32 +346,12 @@ QRegion tTabPPITM::ChangedArea()
     const double rotation = m_tmFrame->PictureRotation();
     const double before = m_takenRotation_deg < 0 ? rotation : m_takenRotation_deg;
     m_takenRotation_deg = rotation;
-    auto direction = [](double degrees) {
-        const double theta = degrees * M_PI / 180.0;
-        return QPointF(std::sin(theta), -std::cos(theta));
-    };
     const double start_deg = from * 360.0 / 4096.0 + before;
-    double span_deg = std::fmod(to * 360.0 / 4096.0 + rotation - start_deg + 720.0, 360.0);
+    const double span_deg = std::fmod(to * 360.0 / 4096.0 + rotation - start_deg + 720.0, 360.0);
     if (span_deg > 90.0)
         return m_frame->rect();
-    const QPointF first = direction(start_deg);
-    const QPointF last = direction(start_deg + span_deg);
-    const double bulge = 1.0 - std::cos(span_deg * M_PI / 360.0);
-    constexpr int kSlice = 64;
     QRegion area;
-    for (int inner = 0; inner < int(radius) + 1; inner += kSlice) {
-        const double outer = std::min(double(inner + kSlice), radius + 1.0);
-        const QPointF corners[4] = {centre + first * inner, centre + first * outer, centre + last * inner,
-                                    centre + last * outer};
-        double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
-        for (const QPointF& c : corners) {
-            left = std::min(left, c.x());
-            right = std::max(right, c.x());
-            top = std::min(top, c.y());
-            bottom = std::max(bottom, c.y());
-        }
-        const double margin = outer * bulge + 2.0;
-        area += QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin)).toAlignedRect();
-    }
+    for (const QRect& box : SweptWedge::Boxes(centre, start_deg, span_deg, radius, 64, 2.0))
+        area += box;
     return area & m_frame->rect();
 }
