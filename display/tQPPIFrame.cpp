@@ -75,7 +75,7 @@ void tQPPIFrame::DrawImage(QPainter& painter)
 {
     // The picture keeps its shape: a square centred in the widget, so that a
     // range measures the same in every direction.
-    // Scaled once per new part of the picture, outside the image mutex.
+    // Only the new parts of the picture are scaled into the kept image.
     const int side = Side();
     QRegion refreshed;
     const QImage& shown = m_scaledPicture.Refresh(m_image, QSize(side, side), &refreshed);

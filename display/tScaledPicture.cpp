@@ -5,15 +5,12 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cstring>
 
 void tScaledPicture::MarkChanged(const QRect& sourceRect)
 {
     m_changed.store(true, std::memory_order_relaxed);
-    if (m_all)
-        return;
     const QRect area = sourceRect & QRect(QPoint(0, 0), m_markedSize);
-    if (area.isEmpty())
+    if (m_all || area.isEmpty())
         return;
     const int right = area.right() / kTile;
     const int bottom = area.bottom() / kTile;
@@ -22,7 +19,6 @@ void tScaledPicture::MarkChanged(const QRect& sourceRect)
         for (int column = area.left() / kTile; column <= right; ++column)
             marks[column] = 1;
     }
-    m_any = true;
 }
 
 void tScaledPicture::MarkAllChanged(const QSize& sourceSize)
@@ -46,8 +42,6 @@ void destinationRange(const QVector<int>& map, int from, int to, int& first, int
 std::vector<int> tScaledPicture::MarkedTiles() const
 {
     std::vector<int> tiles;
-    if (!m_any)
-        return tiles;
     for (int i = 0; i < int(m_marked.size()); ++i)
         if (m_marked[size_t(i)])
             tiles.push_back(i);
@@ -61,7 +55,7 @@ QRect tScaledPicture::DestinationOfTile(int tile) const
     return x.second < x.first || y.second < y.first ? QRect() : QRect(QPoint(x.first, y.first), QPoint(x.second, y.second));
 }
 
-QRegion tScaledPicture::DestinationOf(const std::vector<int>& tiles, const QVector<QRect>& destinations) const
+QRegion tScaledPicture::DestinationOf(const std::vector<int>& tiles) const
 {
     // One rectangle for each band of a few tile rows: close round the sweep,
     // yet a region of a dozen rectangles, which a paint clips to far faster
@@ -69,11 +63,11 @@ QRegion tScaledPicture::DestinationOf(const std::vector<int>& tiles, const QVect
     // the marked tiles is painted from the kept image as it stands.
     QVector<QRect> rects;
     int band = -1;
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const QRect rect = destinations.isEmpty() ? DestinationOfTile(tiles[i]) : destinations[int(i)];
+    for (int tile : tiles) {
+        const QRect rect = DestinationOfTile(tile);
         if (rect.isEmpty())
             continue;
-        const int tileBand = tiles[i] / m_tileColumns / kBandRows;
+        const int tileBand = tile / m_tileColumns / kBandRows;
         if (tileBand != band || rects.isEmpty()) {
             rects.append(rect);
             band = tileBand;
@@ -90,11 +84,10 @@ QRegion tScaledPicture::DestinationOf(const std::vector<int>& tiles, const QVect
 QRegion tScaledPicture::PendingDestination(const QSize& size) const
 {
     QMutexLocker locker(&ImageMutex());
-    if (m_all || size != m_scaled.size() || m_xmap.size() != size.width()
-        || m_ymap.size() != size.height() || m_markedSize != m_sourceSize || m_tileX.size() != m_tileColumns
-        || m_tileY.size() != m_tileRows)
+    // As Refresh decides whether to scale afresh.
+    if (m_all || size != m_scaled.size() || m_markedSize != m_sourceSize)
         return QRect(QPoint(0, 0), size);
-    return DestinationOf(MarkedTiles(), {});
+    return DestinationOf(MarkedTiles());
 }
 
 const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size, QRegion* refreshed)
@@ -110,7 +103,6 @@ const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size, Q
         m_all || m_markedSize != source->size() || size != m_scaled.size() || source->size() != m_sourceSize;
     const std::vector<int> tiles = all ? std::vector<int>() : MarkedTiles();
     m_all = false;
-    m_any = false;
     std::fill(m_marked.begin(), m_marked.end(), quint8(0));
     m_changed.store(false, std::memory_order_relaxed);
     if (source->depth() != 32) {
@@ -145,15 +137,11 @@ const QImage& tScaledPicture::Refresh(const QImage* source, const QSize& size, Q
             *refreshed = m_scaled.rect();
         return m_scaled;
     }
-    QVector<QRect> destinations;
-    destinations.reserve(int(tiles.size()));
-    for (int tile : tiles) {
-        destinations.append(DestinationOfTile(tile));
-        Scale(*source, destinations.constLast());
-    }
+    for (int tile : tiles)
+        Scale(*source, DestinationOfTile(tile));
     locker.unlock();
     if (refreshed)
-        *refreshed = DestinationOf(tiles, destinations);
+        *refreshed = DestinationOf(tiles);
     return m_scaled;
 }
 

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
-#include <QSize>
 #include <QPair>
+#include <QSize>
 #include <QVector>
 
 #include <atomic>
@@ -52,8 +52,7 @@ public:
 private:
     // The part of the destination that shows `tiles` (tile indices, row by
     // row), as a region of one rectangle for each band of tile rows.
-    // `destinations`, if not empty, holds each tile's rectangle already.
-    QRegion DestinationOf(const std::vector<int>& tiles, const QVector<QRect>& destinations) const;
+    QRegion DestinationOf(const std::vector<int>& tiles) const;
     QRect DestinationOfTile(int tile) const;
     // Guarded by the image mutex: marked tiles in row order; the tiles of
     // a source of `sourceSize`.
@@ -67,7 +66,6 @@ private:
     int m_tileColumns = 0;
     int m_tileRows = 0;
     QSize m_markedSize; // the source size the tiles are laid out for
-    bool m_any = false;
     bool m_all = true;
 
     std::atomic<bool> m_changed{true};

@@ -63,16 +63,16 @@ void tTabBaseSpokes::Timer_timeout()
     // reports, the alarm flashes change every half second), looked at four
     // times a second; the margins beside it only change with events that
     // repaint the whole frame themselves.
+    QRegion area = m_frame->TakeRepaintLater();
     if (++m_idleTicks >= 5) {
         m_idleTicks = 0;
         const uint overlay = m_frame->OverlayKey();
         if (overlay != m_paintedOverlay) {
             m_paintedOverlay = overlay;
-            m_frame->update(m_frame->PictureArea());
+            m_frame->update(area + m_frame->PictureArea());
             return;
         }
     }
-    QRegion area = m_frame->TakeRepaintLater();
     if (m_frame->PictureChanged())
         area += ChangedArea();
     if (!area.isEmpty())

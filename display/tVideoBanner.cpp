@@ -40,16 +40,18 @@ void tVideoBanner::DrawNotice(QPainter& painter, const QRect& area, const QStrin
     font.setPixelSize(std::max(10, std::min(16, area.height() / 30)));
     // Laid out and drawn once, then laid over every repaint: shaping the
     // text twenty times a second cost more than the rest of the notice.
+    // The font by its key: a font kept past the application would outlive
+    // Qt's font caches.
     struct tDrawn
     {
         QString text;
-        QFont font;
+        QString font;
         qreal dpr = 0;
         QImage image;
     };
     static tDrawn drawn;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (drawn.image.isNull() || drawn.text != text || !(drawn.font == font) || drawn.dpr != dpr) {
+    if (drawn.image.isNull() || drawn.text != text || drawn.font != font.key() || drawn.dpr != dpr) {
         const QFontMetrics metrics(font);
         const QSize size(metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
         QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -60,7 +62,7 @@ void tVideoBanner::DrawNotice(QPainter& painter, const QRect& area, const QStrin
         p.setPen(TextColour());
         p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
         p.end();
-        drawn = tDrawn{text, font, dpr, image};
+        drawn = tDrawn{text, font.key(), dpr, image};
     }
     painter.drawImage(QPoint(area.left() + 4, area.top() + 4), drawn.image);
 }
