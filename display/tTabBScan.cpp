@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones)
     : tTabBaseSpokes(form, parent, new tQBScanFrame(form->tabBScan, nullptr, zones))
 {
@@ -118,6 +122,24 @@ const QImage* tTabBScan::ShownPicture(const QSize& size)
     return &m_shown;
 }
 
+namespace {
+
+// How far ahead of its writes a row's lines are asked for.
+constexpr int kRowsAhead = 8;
+
+inline void PrefetchForWrite(const void* at)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at, 1);
+#elif defined(_M_X64) || defined(_M_IX86)
+    _mm_prefetch(static_cast<const char*>(at), _MM_HINT_T0);
+#else
+    (void)at;
+#endif
+}
+
+} // namespace
+
 void tTabBScan::WriteShown(const std::vector<int>& columns)
 {
     const uint32_t* colours = tPaletteTable::Vesmar().GetLookUpTablePointer();
@@ -130,13 +152,29 @@ void tTabBScan::WriteShown(const std::vector<int>& columns)
         for (int x = m_shownFirst[size_t(column)]; x <= m_shownLast[size_t(column)]; ++x)
             targets.emplace_back(x, m_spokes.data() + size_t(column) * sampleRows);
     const int height = m_shown.height();
+    uchar* bits = m_shown.bits();
+    const qsizetype bytesPerLine = m_shown.bytesPerLine();
     for (size_t first = 0; first < targets.size(); first += kBatch) {
         const size_t count = std::min(kBatch, targets.size() - first);
+        // A tick's columns are a few neighbours: each row of the shown
+        // picture takes them in a cache line or three, a picture's width
+        // away from the row before, and long gone from the cache. The lines
+        // are asked for some rows ahead of their writes; one after another,
+        // each write waited for its line.
+        const int left = targets[first].first;
+        const int right = targets[first + count - 1].first;
+        const bool near = right >= left && right - left < 256;
         for (int y = 0; y < height; ++y) {
             const int row = m_shownRows[size_t(y)];
             const size_t byteAt = size_t(row) / 2;
             const unsigned shift = (row & 1) ? 4u : 0u;
-            uint32_t* line = reinterpret_cast<uint32_t*>(m_shown.scanLine(y));
+            uint32_t* line = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * bytesPerLine);
+            if (near && y + kRowsAhead < height) {
+                const uint32_t* ahead = reinterpret_cast<const uint32_t*>(bits + qsizetype(y + kRowsAhead) * bytesPerLine);
+                for (int x = left; x <= right; x += 16)
+                    PrefetchForWrite(ahead + x);
+                PrefetchForWrite(ahead + right);
+            }
             for (size_t i = first; i < first + count; ++i)
                 line[targets[i].first] = colours[(targets[i].second[byteAt] >> shift) & 0x0Fu];
         }
