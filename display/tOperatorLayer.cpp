@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -526,7 +527,7 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
 
 // --- Picture furniture --------------------------------------------------
 
-void tOperatorLayer::Draw(QPainter& painter)
+void tOperatorLayer::Draw(QPainter& painter, const QRegion& area)
 {
     if (!m_shown)
         return;
@@ -537,13 +538,19 @@ void tOperatorLayer::Draw(QPainter& painter)
     tPlanGeometry geometry;
     const bool plan = Plan(geometry);
     if (plan || m_frame->RangeMetres() > 0)
-        DrawFurniture(painter, font);
+        DrawFurniture(painter, font, area);
     // Live tracks over a recording's sea would be marks on nothing.
     if (m_frame->ShowsLiveTargets())
         DrawTargets(painter);
     if (plan)
         DrawOwnShip(painter, geometry.ownShip);
-    UpdateReadouts();
+    // The texts are composed at paints of the whole picture. Whatever they
+    // are read from (range, scale, heading, own ship's place, EBL/VRM)
+    // brings one within a quarter of a second when it changes, and the
+    // cursor and the menus set them straight away; the twenty paints a
+    // second of the sweep's wedge alone change none of them.
+    if ((QRegion(m_frame->PictureArea()) - area).isEmpty())
+        UpdateReadouts();
 }
 
 bool tOperatorLayer::tFurnitureKey::operator==(const tFurnitureKey& other) const
@@ -565,7 +572,7 @@ bool tOperatorLayer::tFurnitureKey::operator==(const tFurnitureKey& other) const
     return true;
 }
 
-void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font)
+void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area)
 {
     // What stays put between repaints is drawn once into a transparent
     // picture and laid over the radar picture at every repaint; it is drawn
@@ -597,11 +604,79 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font)
         }
         m_furnitureKey = key;
         ++m_furnitureBuilds;
+        MarkFurnitureTiles();
     }
-    // One pass over the whole picture: cheaper than splitting it into its
-    // non-transparent blocks, and far cheaper than drawing it afresh.
-    if (!m_furniture.isNull())
+    if (m_furniture.isNull())
+        return;
+    // A paint of the whole picture lays the furniture over it in one pass:
+    // cheaper than splitting it into its non-transparent blocks, and far
+    // cheaper than drawing it afresh. A paint of the sweep's wedge crosses a
+    // few rings and scale marks: only the tiles that hold something are laid
+    // over it. One device pixel per pixel only; other ratios take the one
+    // pass.
+    const int columns = m_furnitureTileColumns;
+    const int rows = columns > 0 ? int(m_furnitureTiles.size()) / columns : 0;
+    const QRect bounds = m_furniture.rect();
+    int covered = 0;
+    for (const QRect& paint : area) {
+        const QRect rect = paint.intersected(bounds);
+        if (!rect.isEmpty())
+            covered += (rect.right() / kFurnitureTile - rect.left() / kFurnitureTile + 1) *
+                       (rect.bottom() / kFurnitureTile - rect.top() / kFurnitureTile + 1);
+    }
+    if (key.dpr != 1.0 || columns == 0 || 2 * covered > columns * rows) {
         painter.drawImage(QPointF(0, 0), m_furniture);
+        return;
+    }
+    for (const QRect& paint : area) {
+        const QRect rect = paint.intersected(bounds);
+        if (rect.isEmpty())
+            continue;
+        for (int ty = rect.top() / kFurnitureTile; ty <= rect.bottom() / kFurnitureTile; ++ty) {
+            const uint8_t* marks = m_furnitureTiles.data() + size_t(ty) * size_t(columns);
+            const int last = rect.right() / kFurnitureTile;
+            for (int tx = rect.left() / kFurnitureTile; tx <= last; ++tx) {
+                if (!marks[tx])
+                    continue;
+                const int first = tx;
+                while (tx < last && marks[tx + 1])
+                    ++tx;
+                const QRect run = QRect(first * kFurnitureTile, ty * kFurnitureTile,
+                                        (tx - first + 1) * kFurnitureTile, kFurnitureTile)
+                                      .intersected(rect);
+                painter.drawImage(run.topLeft(), m_furniture, run);
+            }
+        }
+    }
+}
+
+void tOperatorLayer::MarkFurnitureTiles()
+{
+    const int width = m_furniture.width();
+    const int height = m_furniture.height();
+    m_furnitureTileColumns = (width + kFurnitureTile - 1) / kFurnitureTile;
+    m_furnitureTiles.assign(size_t(m_furnitureTileColumns) * size_t((height + kFurnitureTile - 1) / kFurnitureTile),
+                            0);
+    if (m_furniture.format() != QImage::Format_ARGB32_Premultiplied) {
+        std::fill(m_furnitureTiles.begin(), m_furnitureTiles.end(), uint8_t(1));
+        return;
+    }
+    // Premultiplied: a transparent pixel is all zero.
+    for (int y = 0; y < height; ++y) {
+        const quint32* line = reinterpret_cast<const quint32*>(m_furniture.constScanLine(y));
+        uint8_t* marks = m_furnitureTiles.data() + size_t(y / kFurnitureTile) * size_t(m_furnitureTileColumns);
+        for (int tx = 0; tx < m_furnitureTileColumns; ++tx) {
+            if (marks[tx])
+                continue;
+            const int end = qMin(width, (tx + 1) * kFurnitureTile);
+            for (int x = tx * kFurnitureTile; x < end; ++x) {
+                if (line[x]) {
+                    marks[tx] = 1;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 const tOperatorLayer::tLabel& tOperatorLayer::Label(int32_t id, bool dangerous, const QFont& font, qreal dpr)

@@ -18,6 +18,8 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <vector>
+
 class QAction;
 class QMenu;
 class QPainter;
@@ -67,8 +69,9 @@ public:
     bool Shown() const { return m_shown; }
 
     // Everything, over the picture and its shaded zones: rings and scale,
-    // then the target symbols, then the EBL/VRM pairs and own ship.
-    void Draw(QPainter& painter);
+    // then the target symbols, then the EBL/VRM pairs and own ship. `area`
+    // is the part of the frame the paint under way covers.
+    void Draw(QPainter& painter, const QRegion& area);
 
     // Operations of the menu and the mouse, also for tests and scripts.
     void PlaceEblVrm(int index, const QPoint& at);
@@ -132,7 +135,8 @@ private:
     void DrawBScan(QPainter& painter);
     void DrawEblVrm(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry);
     void DrawOwnShip(QPainter& painter, const QPointF& at);
-    void DrawFurniture(QPainter& painter, const QFont& font);
+    void DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area);
+    void MarkFurnitureTiles();
     // A text with its dark edge, drawn once and kept: where its top left
     // goes relative to the text's baseline origin, and the picture.
     struct tLabel
@@ -180,6 +184,12 @@ private:
     tFurnitureKey m_furnitureKey;
     QImage m_furniture;
     int m_furnitureBuilds = 0;
+    // Which square tiles of the furniture picture (kFurnitureTile device
+    // pixels a side, row by row) hold anything: the rest is transparent and
+    // a paint of part of the frame leaves it out.
+    static constexpr int kFurnitureTile = 32;
+    std::vector<uint8_t> m_furnitureTiles;
+    int m_furnitureTileColumns = 0;
     // Target IDs and symbols drawn once, for the font and pixel ratio of
     // the last repaint.
     QHash<qint64, tLabel> m_labels;

@@ -137,7 +137,7 @@ void tQCustomFrame::paintEvent(QPaintEvent* event)
     }
     painter.restore();
     // Over the shaded zones, so that target symbols read inside them.
-    m_layer->Draw(painter);
+    m_layer->Draw(painter, m_paintRegion);
     DrawOverlay(painter);
     tVideoBanner::Draw(painter, rect(), m_videoState);
     painter.end();

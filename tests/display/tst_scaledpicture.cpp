@@ -135,15 +135,22 @@ void tst_ScaledPicture::ppiPaintsWhatWasDrawn()
 void tst_ScaledPicture::partialPaintsLeaveTheWholePicture_data()
 {
     QTest::addColumn<QString>("picture");
-    QTest::newRow("PPI") << "PPI";
-    QTest::newRow("B-scan") << "B-scan";
-    QTest::newRow("PPI TM, head up") << "TM";
-    QTest::newRow("PPI TM, north up, turning") << "TM north up";
+    // With the operator's layer, the screen is compared with the whole frame
+    // painted afresh: rings, scale and range lines must stay over the
+    // picture wherever a paint of the sweep's wedge went.
+    QTest::addColumn<bool>("layer");
+    QTest::newRow("PPI") << "PPI" << false;
+    QTest::newRow("B-scan") << "B-scan" << false;
+    QTest::newRow("PPI TM, head up") << "TM" << false;
+    QTest::newRow("PPI TM, north up, turning") << "TM north up" << false;
+    QTest::newRow("PPI, rings and scale") << "PPI" << true;
+    QTest::newRow("B-scan, range lines") << "B-scan" << true;
 }
 
 void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
 {
     QFETCH(QString, picture);
+    QFETCH(bool, layer);
     const bool bscan = picture == "B-scan";
     const bool tm = picture.startsWith("TM");
     const bool turning = picture == "TM north up";
@@ -154,9 +161,9 @@ void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
     tTabBaseSpokes* tab = bscan ? static_cast<tTabBaseSpokes*>(&bscanTab)
                                 : tm ? static_cast<tTabBaseSpokes*>(&tmTab) : &ppi;
     tQCustomFrame* frame = tab->Frame();
-    // The bare picture, in a window of its own, so that what the paints left
-    // on the screen can be read back.
-    frame->OperatorLayer()->SetShown(false);
+    // In a window of its own, so that what the paints left on the screen can
+    // be read back.
+    frame->OperatorLayer()->SetShown(layer);
     frame->setParent(nullptr);
     frame->resize(520, 400);
     frame->show();
@@ -182,6 +189,8 @@ void tst_ScaledPicture::partialPaintsLeaveTheWholePicture()
             QImage::Format_RGB32).copy(shown));
     };
     auto afresh = [&] {
+        if (layer)
+            return frame->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(shown);
         if (tm) {
             // Own ship's part of the picture, one pixel per pixel.
             QMutexLocker locker(&ImageMutex());
