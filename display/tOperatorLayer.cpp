@@ -11,7 +11,6 @@
 #include <QPainterPath>
 #include <QSettings>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -657,10 +656,6 @@ void tOperatorLayer::MarkFurnitureTiles()
     m_furnitureTileColumns = (width + kFurnitureTile - 1) / kFurnitureTile;
     m_furnitureTiles.assign(size_t(m_furnitureTileColumns) * size_t((height + kFurnitureTile - 1) / kFurnitureTile),
                             0);
-    if (m_furniture.format() != QImage::Format_ARGB32_Premultiplied) {
-        std::fill(m_furnitureTiles.begin(), m_furnitureTiles.end(), uint8_t(1));
-        return;
-    }
     // Premultiplied: a transparent pixel is all zero.
     for (int y = 0; y < height; ++y) {
         const quint32* line = reinterpret_cast<const quint32*>(m_furniture.constScanLine(y));

@@ -163,13 +163,13 @@ void tTabBScan::WriteShown(const std::vector<int>& columns)
         // each write waited for its line.
         const int left = targets[first].first;
         const int right = targets[first + count - 1].first;
-        const bool near = right >= left && right - left < 256;
+        const bool neighbours = right >= left && right - left < 256;
         for (int y = 0; y < height; ++y) {
             const int row = m_shownRows[size_t(y)];
             const size_t byteAt = size_t(row) / 2;
             const unsigned shift = (row & 1) ? 4u : 0u;
             uint32_t* line = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * bytesPerLine);
-            if (near && y + kRowsAhead < height) {
+            if (neighbours && y + kRowsAhead < height) {
                 const uint32_t* ahead = reinterpret_cast<const uint32_t*>(bits + qsizetype(y + kRowsAhead) * bytesPerLine);
                 for (int x = left; x <= right; x += 16)
                     PrefetchForWrite(ahead + x);
