@@ -161,9 +161,10 @@ void tTabBScan::WriteShown(const std::vector<int>& columns)
         // away from the row before, and long gone from the cache. The lines
         // are asked for some rows ahead of their writes; one after another,
         // each write waited for its line.
+        // Sorted: the batch's columns lie from its first to its last.
         const int left = targets[first].first;
         const int right = targets[first + count - 1].first;
-        const bool neighbours = right >= left && right - left < 256;
+        const bool neighbours = right - left < 256;
         for (int y = 0; y < height; ++y) {
             const int row = m_shownRows[size_t(y)];
             const size_t byteAt = size_t(row) / 2;
