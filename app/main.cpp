@@ -2,6 +2,7 @@
 // service are the same process.
 #include "app/Config.h"
 #include "app/HeadlessPlatform.h"
+#include "app/tServiceHeartbeat.h"
 #include "capture/MyImageThread.h"
 #include "cmdport/MyRadarCommandThread.h"
 #include "radarlink/GUIDemo.h"
@@ -56,9 +57,15 @@ int main(int argc, char* argv[])
     qDebug() << "[RadarCmdPort]" << configCommandPort();
     qDebug().noquote() << "[RadarConfigFile]" << configFilePath();
 
+    // Under systemd: ready once the command port has tried to listen, the
+    // watchdog fed by this thread's event loop; nothing without systemd.
+    tServiceHeartbeat heartbeat;
+
     auto* command = new MyRadarCommandThread();
     auto* commandThread = new QThread();
     command->moveToThread(commandThread);
+    QObject::connect(command, &MyRadarCommandThread::listenFinished, &heartbeat,
+                     &tServiceHeartbeat::commandPortStarted, Qt::QueuedConnection);
     QObject::connect(commandThread, &QThread::started, command, &MyRadarCommandThread::doWork);
     commandThread->start(QThread::InheritPriority);
 

@@ -4,6 +4,7 @@
 #include "app/LogFile.h"
 #include "cmdport/RadarRequests.h"
 #include "cmdport/tRadarStatus.h"
+#include "service/SystemdNotify.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -154,6 +155,7 @@ QString power(int mode)
 void kill(QTcpSocket* client, QTcpServer* server)
 {
     writeReply(client, QStringLiteral("OK radar.kill"), kFinalReplyWaitMs);
+    SystemdNotify::send(QStringLiteral("STOPPING=1"));
     closeEverything(client, server);
     logLine(QStringLiteral("[Cmd]    radar service terminated (killed)"), true);
     logLine(QString(), false);
@@ -163,9 +165,17 @@ void kill(QTcpSocket* client, QTcpServer* server)
 void restart(QTcpSocket* client, QTcpServer* server)
 {
     writeReply(client, QStringLiteral("{\"status\":\"RESTARTING\"}"), kFinalReplyWaitMs);
-    const QString program = QCoreApplication::applicationFilePath();
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const bool started = QProcess::startDetached(program, arguments, QDir::currentPath());
+    QProcess successor;
+    successor.setProgram(QCoreApplication::applicationFilePath());
+    successor.setArguments(QCoreApplication::arguments().mid(1));
+    successor.setWorkingDirectory(QDir::currentPath());
+    successor.setProcessEnvironment(SystemdNotify::successorEnvironment());
+    qint64 successorPid = 0;
+    const bool started = successor.startDetached(&successorPid);
+    // Under systemd the successor becomes the service's main process, or the
+    // service would end with this one and take the successor down with it.
+    if (started)
+        SystemdNotify::handOver(successorPid);
     if (!started)
         writeReply(client, QStringLiteral("{\"status\":\"ERR restart_spawn_failed\"}"), kFinalReplyWaitMs);
     closeEverything(client, server);

@@ -45,9 +45,11 @@ void MyRadarCommandThread::doWork()
     // unrelated port.
     if (port > 65535 || !m_server->listen(QHostAddress::Any, quint16(port))) {
         logLine(QStringLiteral("[Cmd]    listen FAILED"), true);
+        emit listenFinished(false);
         return;
     }
     logLine(QStringLiteral("[Cmd]    listening OK"), true);
+    emit listenFinished(true);
 
     while (!m_stopping) {
         // One wake-up of the server accepts every connection queued at that

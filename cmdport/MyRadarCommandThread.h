@@ -27,6 +27,11 @@ public slots:
     // Clients accepted since the start, for monitoring.
     static quint64 clientsServed();
 
+signals:
+    // The port is open (true), or could not be opened (false); emitted once,
+    // from the command thread, before the first client is served.
+    void listenFinished(bool listening);
+
 private:
     // Serves one accepted client until it leaves, goes stale or ends the
     // service; returns false when the service has ended.

@@ -10,6 +10,8 @@ packages=(
   libdeflate-dev
   netcat-openbsd
   libcivetweb-dev libpng-dev chromium
+  libsystemd-dev mold
+  dpkg-dev lintian systemd
 )
 # The browser test's driver comes from the npm registry; Node.js from any
 # source will do, Debian's when there is none.
