@@ -4,6 +4,7 @@
 #include "display/tQCustomFrame.h"
 #include "display/tVideoBanner.h"
 #include "pagebase/tZoneOverlay.h"
+#include "FormSetup.h"
 #include "ui_GUIDemo.h"
 
 #include <QRVClient/t9174Spoke.h>
@@ -55,7 +56,7 @@ struct tForm
 {
     tForm()
     {
-        ui.setupUi(&window);
+        setupGuiDemoForm(ui, &window);
         ClearZoneOverlays(zones);
     }
     QMainWindow window;

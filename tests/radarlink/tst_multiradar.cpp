@@ -1,6 +1,7 @@
 // The radar list against the simulated network: one entry per image stream,
 // and a refresh keeps the entry the operator chose while it still exists.
 #include "radarlink/tMultiRadar.h"
+#include "FormSetup.h"
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "TestDataRoot.h"
@@ -36,7 +37,7 @@ void tst_MultiRadar::initTestCase()
                                                   "discovery delay=0.05\n");
     m_window = new QMainWindow;
     m_form = new Ui::GUIDemo;
-    m_form->setupUi(m_window);
+    setupGuiDemoForm(*m_form, m_window);
     m_panel = new tMultiRadar(m_form, m_window);
     QTRY_COMPARE_WITH_TIMEOUT(m_form->_comboMultiRadarSelect->count(), 3, 60000);
 }

@@ -1,5 +1,6 @@
 #include "cmdport/tRadarStatus.h"
 #include "radarlink/tScannerInfo.h"
+#include "FormSetup.h"
 #include "ui_GUIDemo.h"
 
 #include <QMainWindow>
@@ -45,7 +46,7 @@ void tst_ScannerInfo::init()
 {
     m_window = new QMainWindow;
     m_form = new Ui::GUIDemo;
-    m_form->setupUi(m_window);
+    setupGuiDemoForm(*m_form, m_window);
     m_panel = new tScannerInfo(m_form, m_window);
 }
 
