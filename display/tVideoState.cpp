@@ -139,7 +139,9 @@ void tVideoState::EvaluateDegraded(eVideoState state)
     const int missing = state == eVideoState::Live ? m_lastMissing.load() : -1;
     const int shown = std::max(0, missing);
     bool degraded = m_degraded;
-    if (missing < 0) {
+    // Nothing missing is never degraded: the limit is read only when
+    // something is.
+    if (missing <= 0) {
         degraded = false;
     } else if (shown != m_shownMissing || !m_limitRead) {
         const int limit = m_degradedLimit > 0 ? m_degradedLimit : configVideoDegradedPercent();
