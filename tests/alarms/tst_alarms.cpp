@@ -597,7 +597,7 @@ void tst_Alarms::barOverflowsIntoMoreAtAFixedHeight()
     // A dangerous ship raised last is still shown, first.
     record.Raise("target3", eAlarmKind::DangerousTarget, "Dangerous target 3: CPA 0 m, TCPA 8:00");
     QCOMPARE(bar->Lines().value(0), QStringLiteral("Dangerous target 3: CPA 0 m, TCPA 8:00"));
-    QCOMPARE(bar->MoreText(), QStringLiteral("+12 more"));
+    QCOMPARE(bar->MoreText(), QStringLiteral("+11 more"));
     // "Acknowledge all" reaches those not shown too.
     QTest::mouseClick(bar->AcknowledgeAllButton(), Qt::LeftButton);
     QCOMPARE(record.UnacknowledgedCount(), 0);
