@@ -275,7 +275,11 @@ void tst_Alarms::resetClearsEveryAlarm()
     monitor.RadarError(tRadarError{EErrHighVoltage, 0, 0});
     QCOMPARE(record.Snapshot().size(), 7);
     monitor.Reset();
-    QVERIFY(record.Snapshot().isEmpty());
+    // What is left are the two dangerous tracks, lost with the connection.
+    const QVector<tAlarm> left = record.Snapshot();
+    QCOMPARE(left.size(), 2);
+    for (const tAlarm& alarm : left)
+        QCOMPARE(alarm.kind, eAlarmKind::TargetLost);
     QCOMPARE(LogCount("cleared", "Guard zone 1: target entered"), 1);
     QCOMPARE(LogCount("cleared", "No video: the radar transmits but no spoke arrives"), 1);
 }

@@ -707,7 +707,8 @@ void tst_OperatorLayer::fullCircleGuardZoneIsARing()
         return c.red() > 60 && c.blue() < 40; // the zone's yellow or its alarm red
     };
     const QPoint centre(300, 300);
-    for (int degrees = 0; degrees < 360; degrees += 15) {
+    // Every 15 degrees but dead ahead, where the heading line runs.
+    for (int degrees = 15; degrees < 360; degrees += 15) {
         const double a = degrees * M_PI / 180.0;
         const QPoint inside = centre + QPoint(int(std::lround(110 * std::sin(a))), int(std::lround(-110 * std::cos(a))));
         const QPoint hole = centre + QPoint(int(std::lround(30 * std::sin(a))), int(std::lround(-30 * std::cos(a))));

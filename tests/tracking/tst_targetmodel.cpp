@@ -132,10 +132,10 @@ void tst_TargetModel::columnTexts_data()
     QTest::newRow("state cancelled all") << 3 << 17 << "ETargetCancelledAll";
     QTest::newRow("state bad") << 3 << int(0xBAD15BAD) << "Bad-State";
     QTest::newRow("state 40") << 3 << 40 << "Invalid State (40)";
-    QTest::newRow("bearing") << 5 << 1234 << "123.4";
+    QTest::newRow("bearing, true") << 5 << 1234 << "123.4";
     QTest::newRow("course") << 6 << 3599 << "359.9";
-    QTest::newRow("speed") << 7 << 57 << "5.7";
-    QTest::newRow("cpa") << 8 << 420 << "420";
+    QTest::newRow("speed, knots") << 7 << 57 << "11.1";
+    QTest::newRow("cpa, metres below a mile") << 8 << 420 << "420 m";
 }
 
 void tst_TargetModel::columnTexts()
@@ -146,7 +146,7 @@ void tst_TargetModel::columnTexts()
     tTargetPtr t = Target(1);
     switch (column) {
     case 3: t->state = uint32_t(value); break;
-    case 5: t->bearing_ddeg = uint32_t(value); break;
+    case 5: t->trueBearing_ddeg = uint32_t(value); break;
     case 6: t->course_ddeg = uint32_t(value); break;
     case 7: t->speed_dmps = uint32_t(value); break;
     case 8: t->cpa_m = uint32_t(value); break;
