@@ -9,12 +9,36 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 tAlarmBar::tAlarmBar(tAlarmRecord& record, QWidget* parent)
     : QFrame(parent), m_record(record), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("alarmBar"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(1);
+    // A line is as high as its button with the line's margins.
+    m_rowHeight = QPushButton(QStringLiteral("Acknowledge")).sizeHint().height() + 4;
+    setFixedHeight(kRows * m_rowHeight + (kRows - 1) * m_layout->spacing());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_moreRow = new QWidget(this);
+    m_moreRow->setFixedHeight(m_rowHeight);
+    auto* moreLayout = new QHBoxLayout(m_moreRow);
+    moreLayout->setContentsMargins(6, 2, 6, 2);
+    m_more = new QLabel(m_moreRow);
+    m_more->setObjectName(QStringLiteral("labelAlarmMore"));
+    m_acknowledgeAll = new QPushButton(QStringLiteral("Acknowledge all"), m_moreRow);
+    m_acknowledgeAll->setObjectName(QStringLiteral("pushAlarmAcknowledgeAll"));
+    connect(m_acknowledgeAll, &QPushButton::clicked, this, [this] {
+        for (const tAlarm& alarm : m_record.Snapshot())
+            m_record.Acknowledge(alarm.id);
+    });
+    moreLayout->addWidget(m_more, 1);
+    moreLayout->addWidget(m_acknowledgeAll);
+    m_moreRow->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    m_layout->addWidget(m_moreRow);
+    m_layout->addStretch(1);
+    m_moreRow->hide();
     connect(&m_record, &tAlarmRecord::Changed, this, &tAlarmBar::Rebuild);
     connect(&m_flashTimer, &QTimer::timeout, this, &tAlarmBar::Flash);
     connect(&m_bellTimer, &QTimer::timeout, this, &tAlarmBar::Bell);
@@ -28,6 +52,11 @@ QStringList tAlarmBar::Lines() const
     for (const QString& id : m_order)
         lines.append(m_lines.value(id).label->text());
     return lines;
+}
+
+QString tAlarmBar::MoreText() const
+{
+    return m_moreRow->isHidden() ? QString() : m_more->text();
 }
 
 QLabel* tAlarmBar::Line(const QString& id) const
@@ -47,8 +76,18 @@ bool tAlarmBar::Flashing(const QString& id) const
 
 void tAlarmBar::Rebuild()
 {
-    const QVector<tAlarm> alarms = m_record.Snapshot();
+    QVector<tAlarm> all = m_record.Snapshot();
     bool newUnacknowledged = false;
+    for (const tAlarm& alarm : all)
+        newUnacknowledged |= !alarm.acknowledged && !m_known.contains(alarm.id);
+    m_known.clear();
+    for (const tAlarm& alarm : all)
+        m_known.insert(alarm.id);
+    std::stable_sort(all.begin(), all.end(), AlarmListedBefore);
+    // All fit, or all but the last line, which counts the rest.
+    const int fit = all.size() <= kRows ? all.size() : kRows - 1;
+    const QVector<tAlarm> alarms = all.mid(0, fit);
+    const int more = all.size() - fit;
     QStringList order;
     for (const tAlarm& alarm : alarms) {
         order.append(alarm.id);
@@ -56,6 +95,7 @@ void tAlarmBar::Rebuild()
         if (it == m_lines.end()) {
             tLine line;
             line.row = new QWidget(this);
+            line.row->setFixedHeight(m_rowHeight);
             auto* rowLayout = new QHBoxLayout(line.row);
             rowLayout->setContentsMargins(6, 2, 6, 2);
             line.label = new QLabel(line.row);
@@ -69,7 +109,6 @@ void tAlarmBar::Rebuild()
             line.row->setAutoFillBackground(true);
             m_layout->addWidget(line.row);
             it = m_lines.insert(alarm.id, line);
-            newUnacknowledged |= !alarm.acknowledged;
         }
         if (it->label->text() != alarm.text)
             it->label->setText(alarm.text);
@@ -86,17 +125,20 @@ void tAlarmBar::Rebuild()
         delete it->row;
         it = m_lines.erase(it);
     }
-    // Keep the record's order: oldest alarm first. Only a change of lines
-    // touches the layout: a new CPA or TCPA arrives every revolution and must
-    // not make the window lay itself out again.
+    // Only a change of lines touches the layout: a new CPA or TCPA arrives
+    // every revolution and must not make the window lay itself out again.
+    // The bar's own height never changes.
     if (order != m_order) {
         for (int i = 0; i < order.size(); ++i)
             m_layout->insertWidget(i, m_lines.value(order[i]).row);
         m_order = order;
     }
-    const bool show = !m_order.isEmpty();
-    if (!testAttribute(Qt::WA_WState_ExplicitShowHide) || isHidden() == show)
-        setVisible(show);
+    const QString moreText = more > 0 ? QStringLiteral("+%1 more").arg(more) : QString();
+    if (m_more->text() != moreText)
+        m_more->setText(moreText);
+    if (m_moreRow->isHidden() == (more > 0))
+        m_moreRow->setVisible(more > 0);
+    m_acknowledgeAll->setEnabled(m_record.UnacknowledgedCount() > 0);
 
     const bool ringing = m_record.UnacknowledgedCount() > 0;
     if (ringing && !m_bellTimer.isActive())

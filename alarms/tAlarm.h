@@ -10,11 +10,19 @@ enum class eAlarmKind
     DangerousTarget,
     RadarError,
     VideoLost,
+    TargetLost,
+    ZoneNotMonitored,
+    ConnectionLost,
+    VideoDegraded,
 };
+
+constexpr eAlarmKind kAllKinds[] = {eAlarmKind::GuardZone,  eAlarmKind::DangerousTarget,  eAlarmKind::RadarError,
+                                     eAlarmKind::VideoLost,  eAlarmKind::TargetLost,       eAlarmKind::ZoneNotMonitored,
+                                     eAlarmKind::ConnectionLost, eAlarmKind::VideoDegraded};
 
 struct tAlarm
 {
-    QString id;           // stable key: "guardzone1", "target12", "error0x00010001", "videolost"
+    QString id;           // stable key: "guardzone1", "target12", "targetlost12", "error0x00010001", "videolost"
     eAlarmKind kind = eAlarmKind::GuardZone;
     QString text;         // the line the operator reads
     QDateTime raisedUtc;
@@ -24,3 +32,32 @@ struct tAlarm
     // so acknowledging it clears it.
     bool clearOnAcknowledge = false;
 };
+
+// Which alarm an operator must see first, lower first: a ship that may hit
+// own ship, then one no longer watched, then what blinds the radar, then
+// the rest.
+inline int AlarmPriority(eAlarmKind kind)
+{
+    switch (kind) {
+    case eAlarmKind::DangerousTarget: return 0;
+    case eAlarmKind::TargetLost: return 1;
+    case eAlarmKind::GuardZone: return 2;
+    case eAlarmKind::ConnectionLost: return 3;
+    case eAlarmKind::VideoLost: return 4;
+    case eAlarmKind::ZoneNotMonitored: return 5;
+    case eAlarmKind::VideoDegraded: return 6;
+    case eAlarmKind::RadarError: return 7;
+    }
+    return 8;
+}
+
+// The order alarms are listed in where room is short: unacknowledged before
+// acknowledged, then by priority, then the oldest first.
+inline bool AlarmListedBefore(const tAlarm& a, const tAlarm& b)
+{
+    if (a.acknowledged != b.acknowledged)
+        return !a.acknowledged;
+    if (AlarmPriority(a.kind) != AlarmPriority(b.kind))
+        return AlarmPriority(a.kind) < AlarmPriority(b.kind);
+    return a.raisedUtc < b.raisedUtc;
+}

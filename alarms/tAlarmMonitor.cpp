@@ -42,6 +42,37 @@ QString tAlarmMonitor::VideoLostId()
     return QStringLiteral("videolost");
 }
 
+QString tAlarmMonitor::TargetLostId(int32_t serverId)
+{
+    return QStringLiteral("targetlost%1").arg(serverId);
+}
+
+QString tAlarmMonitor::ZoneNotMonitoredId(unsigned zone)
+{
+    return QStringLiteral("zonenotmonitored%1").arg(zone + 1);
+}
+
+QString tAlarmMonitor::ConnectionLostId()
+{
+    return QStringLiteral("connectionlost");
+}
+
+QString tAlarmMonitor::VideoDegradedId()
+{
+    return QStringLiteral("videodegraded");
+}
+
+QString tAlarmMonitor::LostReason(uint32_t state)
+{
+    switch (state) {
+    case ETargetLost: return QStringLiteral("echo gone");
+    case ETargetLostOutOfRange: return QStringLiteral("out of range");
+    case ETargetLostShadowed: return QStringLiteral("behind land");
+    case ETargetLostNotTransmitting: return QStringLiteral("radar not transmitting");
+    default: return QString();
+    }
+}
+
 QString tAlarmMonitor::TcpaText(int32_t seconds)
 {
     if (seconds < 0)
@@ -65,7 +96,8 @@ void tAlarmMonitor::GuardZoneAlarm(unsigned zone, const tGuardZoneAlarm& alarm)
     if (zone > 1)
         return;
     const QString id = GuardZoneId(zone);
-    if (alarm.alarmState != EGZAlarmActive) {
+    // A zone that cannot be watched has its not-monitored alarm instead.
+    if (alarm.alarmState != EGZAlarmActive || (m_zoneEnabled[zone] && !m_zonesWatched)) {
         m_record.Clear(id);
         return;
     }
@@ -118,16 +150,91 @@ void tAlarmMonitor::Target(const tTarget& target)
         return;
     const QString id = TargetId(target.serverID);
     const bool live = target.valid != 0 && target.state <= ETargetConfirming;
-    const bool dangerous = live && (target.state == ETargetDangerous || (target.flags & ETTFlagDangerous) != 0);
-    if (!dangerous) {
+    if (live) {
+        const bool dangerous = target.state == ETargetDangerous || (target.flags & ETTFlagDangerous) != 0;
+        m_tracks.insert(target.serverID, {dangerous, target.cpa_m, target.tcpa_s});
+        if (!dangerous) {
+            m_record.Clear(id);
+            return;
+        }
+        m_record.Raise(id, eAlarmKind::DangerousTarget,
+                       QStringLiteral("Dangerous target %1: CPA %2 m, TCPA %3")
+                           .arg(target.serverID)
+                           .arg(target.cpa_m)
+                           .arg(TcpaText(target.tcpa_s)));
+        return;
+    }
+    const tTrackMemo memo = m_tracks.take(target.serverID);
+    const QString why = LostReason(target.state);
+    if (why.isEmpty()) {
         m_record.Clear(id);
         return;
     }
-    m_record.Raise(id, eAlarmKind::DangerousTarget,
-                   QStringLiteral("Dangerous target %1: CPA %2 m, TCPA %3")
-                       .arg(target.serverID)
-                       .arg(target.cpa_m)
-                       .arg(TcpaText(target.tcpa_s)));
+    // Raised before the danger alarm goes, so that the target is never
+    // without a line on the bar.
+    QString text = QStringLiteral("Target lost: target %1 (%2)").arg(target.serverID).arg(why);
+    if (memo.dangerous)
+        text = QStringLiteral("Target lost: dangerous target %1 (%2), last CPA %3 m, TCPA %4")
+                   .arg(target.serverID)
+                   .arg(why)
+                   .arg(memo.cpa_m)
+                   .arg(TcpaText(memo.tcpa_s));
+    const QString lostId = TargetLostId(target.serverID);
+    if (!m_record.Raise(lostId, eAlarmKind::TargetLost, text, true)) {
+        // Lost again before the operator saw the last loss: a new event.
+        m_record.Clear(lostId);
+        m_record.Raise(lostId, eAlarmKind::TargetLost, text, true);
+    }
+    m_record.Clear(id);
+}
+
+void tAlarmMonitor::GuardZonesEnabled(bool zone1, bool zone2)
+{
+    if (m_zoneEnabled[0] == zone1 && m_zoneEnabled[1] == zone2)
+        return;
+    m_zoneEnabled[0] = zone1;
+    m_zoneEnabled[1] = zone2;
+    UpdateZoneWatch();
+}
+
+void tAlarmMonitor::SetZonesWatched(bool watched, const QString& why)
+{
+    m_zonesWatched = watched;
+    m_notWatchedWhy = why;
+    UpdateZoneWatch();
+}
+
+void tAlarmMonitor::UpdateZoneWatch()
+{
+    for (unsigned zone = 0; zone < 2; ++zone) {
+        const QString id = ZoneNotMonitoredId(zone);
+        if (!m_zoneEnabled[zone] || m_zonesWatched) {
+            m_record.Clear(id);
+            continue;
+        }
+        m_record.Raise(id, eAlarmKind::ZoneNotMonitored,
+                       QStringLiteral("Guard zone %1 not monitored: %2").arg(zone + 1).arg(m_notWatchedWhy));
+        // What it said before this was seen when the radar still watched.
+        m_record.Clear(GuardZoneId(zone));
+    }
+}
+
+void tAlarmMonitor::ConnectionLost(bool lost)
+{
+    if (lost)
+        m_record.Raise(ConnectionLostId(), eAlarmKind::ConnectionLost,
+                       QStringLiteral("Radar connection lost: no report from the radar, nothing is monitored"));
+    else
+        m_record.Clear(ConnectionLostId());
+}
+
+void tAlarmMonitor::VideoDegraded(bool degraded, int percent)
+{
+    if (degraded)
+        m_record.Raise(VideoDegradedId(), eAlarmKind::VideoDegraded,
+                       QStringLiteral("Video degraded: %1 % of the spokes missing").arg(percent));
+    else
+        m_record.Clear(VideoDegradedId());
 }
 
 void tAlarmMonitor::VideoLost(bool lost)
@@ -141,5 +248,20 @@ void tAlarmMonitor::VideoLost(bool lost)
 
 void tAlarmMonitor::Reset()
 {
-    m_record.ClearAll();
+    // The tracker of a connection that ends says no more: its dangerous
+    // tracks are lost here, and said so.
+    for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it)
+        if (it.value().dangerous)
+            m_record.Raise(TargetLostId(it.key()), eAlarmKind::TargetLost,
+                           QStringLiteral("Target lost: dangerous target %1 (radar connection ended), last CPA %2 m, "
+                                          "TCPA %3")
+                               .arg(it.key())
+                               .arg(it.value().cpa_m)
+                               .arg(TcpaText(it.value().tcpa_s)),
+                           true);
+    m_tracks.clear();
+    m_zoneEnabled[0] = m_zoneEnabled[1] = false;
+    for (const eAlarmKind kind : kAllKinds)
+        if (kind != eAlarmKind::TargetLost)
+            m_record.ClearKindExcept(kind, {});
 }

@@ -105,10 +105,8 @@ bool tAlarmRecord::Clear(const QString& id)
 
 void tAlarmRecord::ClearAll()
 {
-    ClearKindExcept(eAlarmKind::GuardZone, {});
-    ClearKindExcept(eAlarmKind::DangerousTarget, {});
-    ClearKindExcept(eAlarmKind::RadarError, {});
-    ClearKindExcept(eAlarmKind::VideoLost, {});
+    for (const eAlarmKind kind : kAllKinds)
+        ClearKindExcept(kind, {});
 }
 
 void tAlarmRecord::ClearKindExcept(eAlarmKind kind, const QStringList& keep)
@@ -181,6 +179,10 @@ QString tAlarmRecord::KindName(eAlarmKind kind)
     case eAlarmKind::DangerousTarget: return QStringLiteral("dangerous_target");
     case eAlarmKind::RadarError: return QStringLiteral("radar_error");
     case eAlarmKind::VideoLost: return QStringLiteral("video_lost");
+    case eAlarmKind::TargetLost: return QStringLiteral("target_lost");
+    case eAlarmKind::ZoneNotMonitored: return QStringLiteral("zone_not_monitored");
+    case eAlarmKind::ConnectionLost: return QStringLiteral("connection_lost");
+    case eAlarmKind::VideoDegraded: return QStringLiteral("video_degraded");
     }
     return QStringLiteral("unknown");
 }

@@ -163,6 +163,18 @@ int configCommandPort()
     return positiveIntOr(configValue("radar_command_port"), kDefaultCommandPort);
 }
 
+int configVideoDegradedPercent()
+{
+    const int percent = positiveIntOr(configValue("radar_video_degraded_percent"), kDefaultVideoDegradedPercent);
+    return percent >= 1 && percent <= 99 ? percent : kDefaultVideoDegradedPercent;
+}
+
+bool configStartInConsole()
+{
+    const QString value = configValue("radar_start_console").trimmed().toLower();
+    return value == QLatin1String("1") || value == QLatin1String("true") || value == QLatin1String("yes");
+}
+
 int configReducedFileSize()
 {
     const int size = positiveIntOr(configValue("tolvik_reduced_filesize"), kDefaultReducedFileSize);

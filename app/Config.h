@@ -54,3 +54,10 @@ constexpr int kDefaultWebPort = 0;
 extern const char* const kDefaultWebBind;
 int configWebPort();
 QString configWebBind();
+
+// The share of an antenna revolution's spokes (percent, 1..99) that may be
+// missing before the video is called degraded; 10 by default.
+constexpr int kDefaultVideoDegradedPercent = 10;
+int configVideoDegradedPercent();
+// Whether the station starts in its console view ("1", "true", "yes").
+bool configStartInConsole();

@@ -80,6 +80,11 @@ int main(int argc, char* argv[])
     web.startFromConfig();
 
     QTimer::singleShot(2500, [window] {
+        // A station that is only ever a console opens as one.
+        if (configStartInConsole()) {
+            window->ShowConsole();
+            return;
+        }
         window->show();
         window->showMinimized();
     });

@@ -20,6 +20,8 @@ void tDataStrip::Refresh()
     m_ui->labelStripCursor->setText(m_layer->CursorText());
     m_ui->labelStripEblVrm1->setText(m_layer->EblVrmText(0));
     m_ui->labelStripEblVrm2->setText(m_layer->EblVrmText(1));
+    m_ui->labelStripVectors->setText(m_layer->VectorText());
+    m_ui->labelStripVideo->setText(m_layer->VideoText());
 }
 
 QString tDataStrip::RangeText() const
@@ -40,4 +42,14 @@ QString tDataStrip::CursorText() const
 QString tDataStrip::EblVrmText(int index) const
 {
     return index == 0 ? m_ui->labelStripEblVrm1->text() : m_ui->labelStripEblVrm2->text();
+}
+
+QString tDataStrip::VectorText() const
+{
+    return m_ui->labelStripVectors->text();
+}
+
+QString tDataStrip::VideoText() const
+{
+    return m_ui->labelStripVideo->text();
 }

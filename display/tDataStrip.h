@@ -21,6 +21,8 @@ public:
     QString ModeText() const;
     QString CursorText() const;
     QString EblVrmText(int index) const;
+    QString VectorText() const;
+    QString VideoText() const;
 
 public slots:
     void Refresh();

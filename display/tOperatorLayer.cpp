@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -270,6 +271,7 @@ void tOperatorLayer::PlaceEblVrm(int index, const QPoint& at)
     m_ebl.Place(index, reading.range_m, reading.true_deg);
     Save();
     UpdateReadouts();
+    emit EblVrmEdited();
 }
 
 void tOperatorLayer::ClearEblVrm()
@@ -278,6 +280,16 @@ void tOperatorLayer::ClearEblVrm()
     m_ebl.Clear();
     Save();
     UpdateReadouts();
+    emit EblVrmEdited();
+}
+
+void tOperatorLayer::ShareEblVrm(const tEblVrm& other)
+{
+    EnsureLoaded();
+    m_ebl = other;
+    Save();
+    UpdateReadouts();
+    m_frame->update();
 }
 
 void tOperatorLayer::SetRingsShown(bool shown)
@@ -294,6 +306,27 @@ void tOperatorLayer::SetVectors(int minutes, eVectorMode mode)
     m_vectorMinutes = minutes;
     m_vectorMode = mode;
     Save();
+    UpdateReadouts();
+}
+
+void tOperatorLayer::SetOwnMotion(bool known, double speed_mps, double course_deg)
+{
+    m_ownMotionKnown = known;
+    m_ownSpeed_mps = known ? speed_mps : 0.0;
+    m_ownCourse_deg = known ? course_deg : 0.0;
+    UpdateReadouts();
+}
+
+void tOperatorLayer::SetVideoDegraded(int percent)
+{
+    m_videoDegraded = std::max(0, percent);
+    UpdateReadouts();
+}
+
+double tOperatorLayer::SampleOf(double range_m) const
+{
+    const double perSample = m_frame->MetresPerSample();
+    return perSample > 0 ? range_m / perSample : 0.0;
 }
 
 void tOperatorLayer::SetCursor(const QPoint& at, bool inside)
@@ -337,6 +370,8 @@ bool tOperatorLayer::eventFilter(QObject* watched, QEvent* event)
             kGrabTolerance_px);
         if (m_dragging >= 0)
             return true;
+        if (const int32_t id = TargetAt(mouse->pos()))
+            emit TargetClicked(id);
         break;
     }
     case QEvent::MouseMove: {
@@ -347,6 +382,7 @@ bool tOperatorLayer::eventFilter(QObject* watched, QEvent* event)
             m_frame->PixelToPolar(mouse->pos().x(), mouse->pos().y(), sample, degrees);
             const tPolarReading r = Reading(sample, degrees, m_frame->MetresPerSample(), m_frame->Heading());
             m_ebl.Place(m_dragging, r.range_m, r.true_deg);
+            emit EblVrmEdited();
         }
         SetCursor(mouse->pos(), true);
         if (m_dragging >= 0) {
@@ -378,23 +414,55 @@ void tOperatorLayer::TargetReport(const tTarget& target)
     if (target.serverID <= 0)
         return;
     if (target.valid != 0 && target.state <= 3u) {
-        m_tracks.insert(target.serverID, {target.state, target.course_ddeg, target.speed_dmps});
+        m_tracks.insert(target.serverID, {target.state, target.course_ddeg, target.speed_dmps, double(target.range_m),
+                                          target.bearing_ddeg / 10.0});
         m_lost.remove(target.serverID);
         return;
     }
-    m_tracks.remove(target.serverID);
-    // A track the tracker lost stays a while as a cross where it was last;
-    // a cancelled one simply goes.
-    const auto& marks = m_frame->TrackedTargets();
+    // A track the tracker lost stays a while as a cross where it was last
+    // reported, in metres: the range may have changed since; a cancelled
+    // one simply goes.
+    const bool known = m_tracks.contains(target.serverID);
+    const tTrackDetails last = m_tracks.take(target.serverID);
     const bool lost = target.state >= uint32_t(Vesmar::RadarSDK::ETargetLost) &&
                       target.state <= uint32_t(Vesmar::RadarSDK::ETargetLostNotTransmitting);
-    if (lost && marks.contains(target.serverID)) {
+    if (lost && known) {
         tLostMark mark;
-        mark.sample = marks.value(target.serverID).first;
-        mark.degrees = marks.value(target.serverID).second;
+        mark.range_m = last.range_m;
+        mark.relative_deg = last.relative_deg;
         mark.since.start();
         m_lost.insert(target.serverID, mark);
     }
+}
+
+QPoint tOperatorLayer::SymbolPoint(int32_t id, double sample, double degrees) const
+{
+    const auto found = m_tracks.constFind(id);
+    if (found != m_tracks.cend()) {
+        sample = SampleOf(found.value().range_m);
+        degrees = found.value().relative_deg;
+    }
+    int x = 0;
+    int y = 0;
+    m_frame->PolarToPixel(sample, degrees, x, y);
+    return QPoint(x, y);
+}
+
+int32_t tOperatorLayer::TargetAt(const QPoint& at) const
+{
+    const double reach = SymbolRadius() + 3.0;
+    int32_t best = 0;
+    double bestDistance = reach;
+    const auto& marks = m_frame->TrackedTargets();
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        const QPoint p = SymbolPoint(it.key(), it.value().first, it.value().second);
+        const double d = std::hypot(double(p.x() - at.x()), double(p.y() - at.y()));
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = it.key();
+        }
+    }
+    return best;
 }
 
 int tOperatorLayer::SymbolRadius() const
@@ -411,6 +479,9 @@ uint tOperatorLayer::DrawnKey(uint seed) const
     h = qHash(m_vectorMinutes, h);
     h = qHash(int(m_vectorMode), h);
     h = qHash(m_ownSpeed_mps, h);
+    h = qHash(m_ownCourse_deg, h);
+    h = qHash(m_ownMotionKnown, h);
+    h = qHash(m_frame->MetresPerSample(), h);
     h = qHash(m_dragging, h);
     for (int i = 0; i < tEblVrm::kPairs; ++i) {
         const tEblVrm::tMarker& marker = m_ebl.Marker(i);
@@ -427,6 +498,7 @@ uint tOperatorLayer::DrawnKey(uint seed) const
         t = qHash(it.value().state, t);
         t = qHash(it.value().course_ddeg, t);
         t = qHash(it.value().speed_dmps, t);
+        t = qHash(it.value().range_m, t);
         tracks += t;
         dangerous = dangerous || it.value().state == uint32_t(Vesmar::RadarSDK::ETargetDangerous);
     }
@@ -437,8 +509,8 @@ uint tOperatorLayer::DrawnKey(uint seed) const
         if (it.value().since.elapsed() > kLostShown_ms)
             continue;
         uint t = qHash(it.key());
-        t = qHash(it.value().sample, t);
-        t = qHash(it.value().degrees, t);
+        t = qHash(it.value().range_m, t);
+        t = qHash(it.value().relative_deg, t);
         lost += t;
     }
     h = qHash(lost, h);
@@ -470,25 +542,31 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
     const bool flashOn = FlashOn();
 
     const auto& marks = m_frame->TrackedTargets();
+    // Relative vectors need own ship's motion: without it none is drawn.
+    const bool relative = m_vectorMode == EVectorRelative;
+    const bool vectors = plan && m_vectorMinutes > 0 && (!relative || m_ownMotionKnown);
     for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        const auto found = m_tracks.constFind(it.key());
+        const tTrackDetails details = found != m_tracks.cend() ? found.value() : tTrackDetails();
+        // The last report's metres, at the picture's scale of now.
+        const double sample = found != m_tracks.cend() ? SampleOf(details.range_m) : it.value().first;
+        const double degrees = found != m_tracks.cend() ? details.relative_deg : it.value().second;
         int x = 0;
         int y = 0;
-        m_frame->PolarToPixel(it.value().first, it.value().second, x, y);
+        m_frame->PolarToPixel(sample, degrees, x, y);
         const QPointF at(x, y);
-        const tTrackDetails details = m_tracks.value(it.key());
         const bool dangerous = details.state == uint32_t(Vesmar::RadarSDK::ETargetDangerous);
         const bool acquiring = details.state == uint32_t(Vesmar::RadarSDK::ETargetAcquiring);
         const QColor colour = dangerous ? kDangerColour : kTrackColour;
 
         // The vector: where the target will be after the chosen time.
-        if (plan && m_vectorMinutes > 0 && !acquiring && details.speed_dmps > 0) {
-            const tPolarReading here =
-                Reading(it.value().first, it.value().second, m_frame->MetresPerSample(), m_frame->Heading());
+        if (vectors && !acquiring && (details.speed_dmps > 0 || relative)) {
+            const tPolarReading here = Reading(sample, degrees, m_frame->MetresPerSample(), m_frame->Heading());
             double endRange = 0;
             double endBearing = 0;
             EastNorthToPolar(VectorEnd(here.range_m, here.true_deg, details.course_ddeg / 10.0,
                                        details.speed_dmps / 10.0, m_vectorMinutes,
-                                       m_vectorMode == EVectorRelative, m_frame->Heading(), m_ownSpeed_mps),
+                                       relative, m_ownCourse_deg, m_ownSpeed_mps),
                              endRange, endBearing);
             const QPointF end = ToScreen(geometry, endRange, endBearing);
             const QPointF d = end - at;
@@ -515,7 +593,7 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
         }
         int x = 0;
         int y = 0;
-        m_frame->PolarToPixel(it.value().sample, it.value().degrees, x, y);
+        m_frame->PolarToPixel(SampleOf(it.value().range_m), it.value().relative_deg, x, y);
         const double r = radius * 0.8;
         EdgedLine(painter, QPointF(x - r, y - r), QPointF(x + r, y + r), kTrackColour, int(width));
         EdgedLine(painter, QPointF(x - r, y + r), QPointF(x + r, y - r), kTrackColour, int(width));
@@ -935,6 +1013,22 @@ QString tOperatorLayer::ModeText() const
                                         geometry.trueMotion ? QStringLiteral("TM") : QStringLiteral("RM"));
 }
 
+QString tOperatorLayer::VectorText() const
+{
+    if (m_vectorMinutes <= 0)
+        return QStringLiteral("VECT OFF");
+    if (m_vectorMode == EVectorRelative && !m_ownMotionKnown)
+        return QStringLiteral("VECT R: NO OWN SPEED");
+    return QStringLiteral("VECT %1 %2 MIN")
+        .arg(m_vectorMode == EVectorRelative ? QStringLiteral("R") : QStringLiteral("T"))
+        .arg(m_vectorMinutes);
+}
+
+QString tOperatorLayer::VideoText() const
+{
+    return m_videoDegraded > 0 ? QStringLiteral("VIDEO DEGRADED %1 %").arg(m_videoDegraded) : QString();
+}
+
 bool tOperatorLayer::CursorReading(tPolarReading& reading) const
 {
     if (!m_cursorInside || !m_frame->Image() || !(m_frame->MetresPerSample() > 0))
@@ -968,7 +1062,8 @@ QString tOperatorLayer::EblVrmText(int index) const
 
 void tOperatorLayer::UpdateReadouts()
 {
-    const QStringList now{RangeText(), ModeText(), CursorText(), EblVrmText(0), EblVrmText(1)};
+    const QStringList now{RangeText(), ModeText(), CursorText(), EblVrmText(0), EblVrmText(1), VectorText(),
+                          VideoText()};
     if (now == m_readouts)
         return;
     m_readouts = now;

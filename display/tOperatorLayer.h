@@ -59,10 +59,15 @@ public:
 
     // Every target report, before the frame keeps or forgets its mark.
     void TargetReport(const Vesmar::RadarSDK::tTarget& target);
-    // Own ship's speed through the picture for relative vectors (its course is
-    // the heading); 0 when unknown, which makes relative vectors true ones.
-    void SetOwnSpeed(double speed_mps) { m_ownSpeed_mps = speed_mps; }
-    double OwnSpeed() const { return m_ownSpeed_mps; }
+    // Own ship's motion over ground for relative vectors, from whatever
+    // source the station has. Unknown: relative vectors are not drawn (a
+    // true vector drawn as relative would lie) and the data strip says so.
+    void SetOwnMotion(bool known, double speed_mps, double course_deg);
+    bool OwnMotionKnown() const { return m_ownMotionKnown; }
+    double OwnSpeed() const { return m_ownMotionKnown ? m_ownSpeed_mps : 0.0; }
+    // The share of the spokes missing from the last revolution when above
+    // the limit (the data strip says "VIDEO DEGRADED n %"), 0 when whole.
+    void SetVideoDegraded(int percent);
 
     // The whole layer off (the bare picture) or on; on by default.
     void SetShown(bool shown) { m_shown = shown; }
@@ -76,6 +81,9 @@ public:
     // Operations of the menu and the mouse, also for tests and scripts.
     void PlaceEblVrm(int index, const QPoint& at);
     void ClearEblVrm();
+    // Takes another picture's EBL/VRM pair as its own (one set for the PPI
+    // and the PPI TM, as on a console); says nothing back.
+    void ShareEblVrm(const tEblVrm& other);
     void SetRingsShown(bool shown);
     void SetVectors(int minutes, eVectorMode mode);
     void SetCursor(const QPoint& at, bool inside);
@@ -103,12 +111,25 @@ public:
     QString ModeText() const;
     QString CursorText() const;
     QString EblVrmText(int index) const;
+    // "VECT T 6 MIN", "VECT R 6 MIN", "VECT OFF"; relative without own
+    // ship's motion: "VECT R: NO OWN SPEED".
+    QString VectorText() const;
+    // "VIDEO DEGRADED n %", or empty while the video is whole.
+    QString VideoText() const;
     // The cursor's reading (false when the cursor is off the picture).
     bool CursorReading(OverlayGeometry::tPolarReading& reading) const;
+
+    // The tracked target whose symbol covers `at` (within its radius and
+    // three pixels), the nearest of several; 0 when none.
+    int32_t TargetAt(const QPoint& at) const;
 
 signals:
     // A readout text changed.
     void ReadoutsChanged();
+    // A left click on a target's symbol (not on an EBL/VRM point).
+    void TargetClicked(int32_t serverId);
+    // The operator placed, dragged or cleared an EBL/VRM here.
+    void EblVrmEdited();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,13 +140,21 @@ private:
         uint32_t state = 0;
         uint32_t course_ddeg = 0;
         uint32_t speed_dmps = 0;
+        // Where the last report put it: a sample of the picture is worth
+        // other metres after a range change.
+        double range_m = 0;
+        double relative_deg = 0;
     };
     struct tLostMark
     {
-        double sample = 0;
-        double degrees = 0;
+        double range_m = 0;
+        double relative_deg = 0;
         QElapsedTimer since;
     };
+    // The target's place on the frame in the frame's samples now.
+    double SampleOf(double range_m) const;
+    // Where the symbol of a tracked target is drawn.
+    QPoint SymbolPoint(int32_t id, double sample, double degrees) const;
 
     bool Plan(OverlayGeometry::tPlanGeometry& geometry) const;
     double PictureRange_m() const;
@@ -158,6 +187,9 @@ private:
     int m_vectorMinutes = 6;
     eVectorMode m_vectorMode = EVectorTrue;
     double m_ownSpeed_mps = 0;
+    double m_ownCourse_deg = 0;
+    bool m_ownMotionKnown = false;
+    int m_videoDegraded = 0;
     QHash<int32_t, tTrackDetails> m_tracks;
     QHash<int32_t, tLostMark> m_lost;
     QPoint m_cursor;

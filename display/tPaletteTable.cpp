@@ -4,6 +4,8 @@ using namespace Vesmar::RadarSDK;
 
 const tRadarColourLookUpTable* tPaletteTable::Table(int palette, bool doppler) const
 {
+    if (palette == kNight)
+        return &m_night;
     const tRadarColourLookUpTable* tables[6] = {&m_vesmar, &m_vesmarDoppler, &m_gray, &m_grayDoppler, &m_green,
                                                 &m_green};
     const int index = palette * 2 + (doppler ? 1 : 0);

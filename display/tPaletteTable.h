@@ -3,12 +3,17 @@
 // picture tab keeps its own set for the life of the process.
 #pragma once
 
+#include "display/tNightColourTable.h"
+
 #include <QRVPPI/tRadarColourLookUpTablePalettes.h>
 
 class tPaletteTable
 {
 public:
-    // Table of palette 0-2 ("Vesmar", "Gray", "Green"), Doppler variant or not.
+    // The console's night palette (dark red to amber), Doppler or not.
+    static constexpr int kNight = 3;
+    // Table of palette 0-2 ("Vesmar", "Gray", "Green"), Doppler variant or
+    // not, or kNight.
     const Vesmar::RadarSDK::tRadarColourLookUpTable* Table(int palette, bool doppler) const;
 
     // The separate "Vesmar" table every PPI frame buffer starts with, and the
@@ -21,4 +26,5 @@ private:
     Vesmar::RadarSDK::tRadarColourLookUpTableGray m_gray;
     Vesmar::RadarSDK::tRadarColourLookUpTableGrayDoppler m_grayDoppler;
     Vesmar::RadarSDK::tRadarColourLookUpTableGreen m_green;
+    tNightColourTable m_night;
 };

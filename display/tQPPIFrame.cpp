@@ -141,7 +141,13 @@ void DrawZoneSector(QPainter& painter, const tZoneOverlay& zone, const QRectF& o
     if (sweep < 0)
         sweep += 360;
     QPainterPath path;
-    if (zone.rangeStart != 0) {
+    if (zone.fullCircle) {
+        // All round: a ring (a disc from own ship), with no seam to draw.
+        path.setFillRule(Qt::OddEvenFill);
+        path.addEllipse(outer);
+        if (zone.rangeStart != 0)
+            path.addEllipse(inner);
+    } else if (zone.rangeStart != 0) {
         path.arcMoveTo(outer, startAngle);
         path.arcTo(outer, startAngle, sweep);
         path.arcTo(inner, startAngle + sweep, -sweep);
@@ -149,7 +155,8 @@ void DrawZoneSector(QPainter& painter, const tZoneOverlay& zone, const QRectF& o
         path.moveTo(0, 0);
         path.arcTo(outer, startAngle, sweep);
     }
-    path.closeSubpath();
+    if (!zone.fullCircle)
+        path.closeSubpath();
     painter.setPen(zone.outline);
     painter.setBrush(QBrush(zone.fill, Qt::SolidPattern));
     painter.drawPath(path);

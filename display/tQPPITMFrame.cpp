@@ -77,6 +77,14 @@ void tQPPITMFrame::AddMenuActions(QMenu& menu)
     m_paletteMenu = AddChoices(menu, QStringLiteral("Palettes"), tQPPIFrame::PaletteChoices(), m_palette);
 }
 
+void tQPPITMFrame::SetMotionMode(eMotionMode mode)
+{
+    if (mode == m_motionMode)
+        return;
+    m_motionMode = mode;
+    emit ChangeMotionMode(m_motionMode);
+}
+
 void tQPPITMFrame::HandleMenuAction(QAction* action, const QPoint& position)
 {
     if (!action)

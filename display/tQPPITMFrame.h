@@ -49,6 +49,8 @@ public:
 
     eOrientationMode OrientationMode() const { return m_orientationMode; }
     eMotionMode MotionMode() const { return m_motionMode; }
+    // As the "Motion" menu sets it.
+    void SetMotionMode(eMotionMode mode);
     eMotionMode TrailsMotionMode() const { return m_trailsMotionMode; }
     int TrailsTime() const { return m_trailsTime_s; }
     int Palette() const { return m_palette; }

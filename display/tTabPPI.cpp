@@ -92,6 +92,13 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
         m_ppiFrame->ScaledPicture().MarkAllChanged(m_image->size());
         m_paintedSamples = samples;
     }
+    // A new range makes every sample of the picture and of its trails worth
+    // other metres: what was drawn would stand at false ranges until swept
+    // over (its trails for their whole time). Start afresh at the change.
+    bool cellValid = false;
+    const uint32_t cell = SpokeReader::cellSize_mm(*spoke, &cellValid);
+    if (cellValid && m_lastPixelCellSize_mm != 0 && cell != m_lastPixelCellSize_mm)
+        ResetPicture();
     ApplySpokeScale(spoke);
     m_frame->SetHeading(SpokeReader::headingDegrees(*spoke));
     m_controller->Process(spoke);
@@ -126,6 +133,11 @@ void tTabPPI::MarkDrawn(const Spoke::t9174Spoke* spoke)
 void tTabPPI::ClearPicture()
 {
     QMutexLocker locker(&ImageMutex());
+    ResetPicture();
+}
+
+void tTabPPI::ResetPicture()
+{
     if (!m_image)
         return;
     m_image->fill(0);
@@ -148,5 +160,13 @@ QRegion tTabPPI::ChangedArea()
 
 void tTabPPI::SetOwnShip(const tOwnShipMotion& ownShip)
 {
-    m_ppiFrame->OperatorLayer()->SetOwnSpeed(ownShip.Known() ? ownShip.Speed_mps() : 0.0);
+    m_ppiFrame->OperatorLayer()->SetOwnMotion(ownShip.Known(), ownShip.Speed_mps(), ownShip.Course_deg());
+}
+
+void tTabPPI::SetPalette(int palette)
+{
+    if ((palette < 0 || palette > 2) && palette != tPaletteTable::kNight)
+        return;
+    m_palette = palette;
+    ApplyPalette();
 }

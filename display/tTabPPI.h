@@ -15,6 +15,10 @@ class tTabPPI : public tTabBaseSpokes
 {
     Q_OBJECT
 public:
+    // The picture's colours: 0-2 as the picture's own menu offers them, or
+    // tPaletteTable::kNight (the console's night palette).
+    void SetPalette(int palette);
+    int PaletteIndex() const { return m_palette; }
     tTabPPI(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones);
     ~tTabPPI() override;
 
@@ -43,6 +47,8 @@ private:
     void ApplyPalette();
     // Tells the frame what the controller drew for `spoke`; image mutex held.
     void MarkDrawn(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
+    // Empties the picture and its trails; image mutex held.
+    void ResetPicture();
 
     QImage* m_image = nullptr;
     tQPPIFrame* m_ppiFrame;

@@ -167,11 +167,22 @@ void tTabPPITM::SetRange(uint32_t range_dm)
     // the old range's echoes, blown up, where no spoke now comes.
     const float painted = float(side) * 0.5f;
     m_paintedRadius = painted;
-    ForBoth([r, factor, painted](tPPITMController& c) {
-        c.ScaleImage(factor);
-        c.ScaleTrails(factor);
+    // A new range: the echoes and trails of the old scale go at the change
+    // (scaled, they were a blur of four times or a quarter of their size
+    // that stood for up to the trails' time). A new size of the frame keeps
+    // them, scaled.
+    const bool newRange = m_drawnRange_dm != 0 && range_dm != m_drawnRange_dm;
+    m_drawnRange_dm = range_dm;
+    ForBoth([r, factor, painted, newRange](tPPITMController& c) {
+        if (newRange) {
+            c.ClearImage();
+            c.ClearTrails();
+        } else {
+            c.ScaleImage(factor);
+            c.ScaleTrails(factor);
+        }
         c.SetRangeResolution(r);
-        if (factor != 1.0f)
+        if (factor != 1.0f && !newRange)
             c.ClearOutside(painted);
     });
     m_tmFrame->SetMetresPerPixel(r);
@@ -210,7 +221,7 @@ void tTabPPITM::MotionStep(double seconds)
     const bool known = m_ownShip.Known();
     m_tmFrame->SetOwnShipStill(!known);
     // Relative vectors take own ship's motion off each target's; unknown is still.
-    m_frame->OperatorLayer()->SetOwnSpeed(known ? m_ownShip.Speed_mps() : 0.0);
+    m_frame->OperatorLayer()->SetOwnMotion(known, m_ownShip.Speed_mps(), m_ownShip.Course_deg());
     if (!known)
         return;
     const double r = m_relativeController.GetRangeResolution();
@@ -354,4 +365,12 @@ QRegion tTabPPITM::ChangedArea()
     for (const QRect& box : SweptWedge::Boxes(centre, start_deg, span_deg, radius, 64, 2.0))
         area += box;
     return area & m_frame->rect();
+}
+
+void tTabPPITM::SetPalette(int palette)
+{
+    if ((palette < 0 || palette > 2) && palette != tPaletteTable::kNight)
+        return;
+    m_palette = palette;
+    ApplyPalette();
 }

@@ -20,6 +20,10 @@ class tTabPPITM : public tTabBaseSpokes
 {
     Q_OBJECT
 public:
+    // The picture's colours: 0-2 as the picture's own menu offers them, or
+    // tPaletteTable::kNight (the console's night palette).
+    void SetPalette(int palette);
+    int PaletteIndex() const { return m_palette; }
     tTabPPITM(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zones);
     ~tTabPPITM() override;
 
@@ -91,6 +95,8 @@ private:
     uint32_t m_spokeRange_mm = 0;
     QElapsedTimer m_motionClock;
     tOwnShipMotion m_ownShip;
+    // The range the pictures were last drawn for (0: none yet).
+    uint32_t m_drawnRange_dm = 0;
     double m_east_m = 0;
     double m_north_m = 0;
     tPaletteTable m_palettes;

@@ -1,5 +1,7 @@
 #include "display/tVideoState.h"
 
+#include "app/Config.h"
+
 #include <QRVClient/tRadarEnums.h>
 
 #include <algorithm>
@@ -47,6 +49,12 @@ void tVideoState::SetConnected(bool connected)
     m_lastSpoke_ms.store(-1);
     m_revolutionStart_ms.store(-1);
     m_period_ms.store(0);
+    m_countStarted.store(false);
+    m_revolutionSpokes.store(0);
+    m_smallestStep.store(0);
+    m_largestAzimuth.store(0);
+    m_lastMissing.store(-1);
+    m_revolutionStarted.store(false);
     Evaluate();
 }
 
@@ -78,12 +86,75 @@ void tVideoState::SpokeArrived(uint32_t azimuth)
         if (start >= 0)
             m_period_ms.store(std::max<int64_t>(1, now - start));
     }
+    CountSpoke(azimuth);
+}
+
+void tVideoState::CountSpoke(uint32_t azimuth)
+{
+    // A spoke delivered after its successor steps back a little: only a
+    // step back of more than half the azimuths seen starts a revolution.
+    const uint32_t largest = std::max(m_largestAzimuth.load(), azimuth);
+    m_largestAzimuth.store(largest);
+    const uint32_t previous = m_countAzimuth.exchange(azimuth);
+    if (!m_countStarted.exchange(true)) {
+        m_revolutionSpokes.store(0);
+        return;
+    }
+    if (azimuth > previous) {
+        const uint32_t step = azimuth - previous;
+        const uint32_t smallest = m_smallestStep.load();
+        if (smallest == 0 || step < smallest)
+            m_smallestStep.store(step);
+    }
+    if (azimuth + largest / 2 < previous) {
+        // The revolution before is whole in the count only once a first wrap
+        // has been seen: the partial one at start is not judged.
+        const int counted = m_revolutionSpokes.exchange(1);
+        const uint32_t step = m_smallestStep.load();
+        if (m_revolutionStarted.exchange(true) && step > 0) {
+            const int expected = int(largest / step) + 1;
+            const int missing = std::max(0, expected - counted);
+            m_lastMissing.store(expected > 0 ? (missing * 100 + expected / 2) / expected : 0);
+        }
+        return;
+    }
+    if (azimuth != previous)
+        m_revolutionSpokes.fetch_add(1);
+}
+
+QString tVideoState::DegradedText() const
+{
+    return m_degraded ? QStringLiteral("VIDEO DEGRADED %1 %").arg(m_shownMissing) : QString();
 }
 
 int64_t tVideoState::RotationPeriod_ms() const
 {
     const int64_t measured = m_period_ms.load();
     return measured > 0 ? std::max(measured, kShortestPeriod_ms) : kAssumedPeriod_ms;
+}
+
+void tVideoState::EvaluateDegraded(eVideoState state)
+{
+    // Only live video is judged: every other state has its own words.
+    const int missing = state == eVideoState::Live ? m_lastMissing.load() : -1;
+    const int shown = std::max(0, missing);
+    bool degraded = m_degraded;
+    // Nothing missing is never degraded: the limit is read only when
+    // something is.
+    if (missing <= 0) {
+        degraded = false;
+    } else if (shown != m_shownMissing || !m_limitRead) {
+        const int limit = m_degradedLimit > 0 ? m_degradedLimit : configVideoDegradedPercent();
+        m_limitRead = true;
+        degraded = shown > limit;
+    }
+    if (degraded == m_degraded && (shown == m_shownMissing || !degraded)) {
+        m_shownMissing = shown;
+        return;
+    }
+    m_shownMissing = shown;
+    m_degraded = degraded;
+    emit DegradedChanged(degraded, shown);
 }
 
 void tVideoState::Evaluate()
@@ -103,6 +174,7 @@ void tVideoState::Evaluate()
         else if (m_replaying)
             state = eVideoState::Replay;
     }
+    EvaluateDegraded(state);
     if (state == m_state)
         return;
     const bool wasLost = m_state == eVideoState::NoVideo;

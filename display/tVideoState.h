@@ -49,11 +49,24 @@ public:
     // assumed period while none has been measured.
     int64_t RotationPeriod_ms() const;
 
+    // The share of the spokes missing from the last whole revolution, in
+    // percent (0 before one was counted), and whether it is above the
+    // limit: the video is degraded.
+    int MissingPercent() const { return m_shownMissing; }
+    bool Degraded() const { return m_degraded; }
+    // The limit in percent; read from the configuration when not set.
+    void SetDegradedLimit(int percent) { m_degradedLimit = percent; }
+    // The data strip's words for it: "VIDEO DEGRADED n %", or empty.
+    QString DegradedText() const;
+
 signals:
     // Queued-safe: emitted on the user-interface thread only.
     void StateChanged(eVideoState state);
     // Transmitting, yet no spoke for two rotation periods (or again spokes).
     void NoVideoChanged(bool lost);
+    // Live video lost more of a revolution's spokes than the limit, or is
+    // whole again; also when the share of a degraded video changes.
+    void DegradedChanged(bool degraded, int percent);
 
 public slots:
     // Decides the state again from what is known now; the watch timer runs it.
@@ -61,6 +74,8 @@ public slots:
 
 private:
     int64_t Now_ms() const { return m_clock.elapsed(); }
+    void CountSpoke(uint32_t azimuth);
+    void EvaluateDegraded(eVideoState state);
 
     QElapsedTimer m_clock;
     QTimer m_watch;
@@ -76,4 +91,21 @@ private:
     std::atomic<int64_t> m_revolutionStart_ms{-1};
     std::atomic<int64_t> m_period_ms{0};
     std::atomic<uint32_t> m_lastAzimuth{0};
+
+    // Spokes counted on the spoke thread: those of the revolution under
+    // way, the smallest azimuth step and the largest azimuth seen (which
+    // give how many a whole revolution holds), and the missing share of the
+    // last whole revolution (-1: none counted yet).
+    std::atomic<uint32_t> m_countAzimuth{0};
+    std::atomic<bool> m_countStarted{false};
+    std::atomic<bool> m_revolutionStarted{false};
+    std::atomic<int> m_revolutionSpokes{0};
+    std::atomic<uint32_t> m_smallestStep{0};
+    std::atomic<uint32_t> m_largestAzimuth{0};
+    std::atomic<int> m_lastMissing{-1};
+    int m_shownMissing = 0;
+    bool m_degraded = false;
+    int m_degradedLimit = 0;
+    bool m_limitRead = false;
+
 };

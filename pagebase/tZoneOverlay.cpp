@@ -24,6 +24,7 @@ void SetGuardZoneOverlay(tZoneOverlayTable& table, unsigned zone, bool enabled, 
     entry.rangeEnd = rangeEnd;
     entry.startAngle = uint16_t(start);
     entry.endAngle = uint16_t(end);
+    entry.fullCircle = width >= 360 ? 1 : 0;
     entry.outline = QColor(Qt::yellow);
     entry.fill = QColor(Qt::yellow);
     entry.fill.setAlpha(100);

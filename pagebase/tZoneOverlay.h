@@ -20,6 +20,9 @@ struct tZoneOverlay
     QColor fill = QColor::fromRgba(0);
     // A guard zone whose alarm is active flashes red until the alarm ends.
     uint8_t alarm = 0;
+    // The zone goes all round own ship (360 degrees): a ring, whatever the
+    // angles say (they are then equal).
+    uint8_t fullCircle = 0;
 };
 
 constexpr int kZoneOverlayCount = 8;     // entries 0 and 1 guard zones, 2..7 blanking sectors 0..5

@@ -3,10 +3,12 @@
 #include "alarmbar/tAlarmBar.h"
 #include "alarms/tAlarmMonitor.h"
 #include "alarms/tAlarmRecord.h"
+#include "alarms/tLinkWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "capture/MyImage.h"
 #include "cmdport/tRadarStatus.h"
+#include "console/tConsoleView.h"
 #include "display/SpokeReader.h"
 #include "display/tOperatorLayer.h"
 #include "display/tTabBScan.h"
@@ -36,8 +38,16 @@
 
 #include <QColor>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindow>
 #include <QMutexLocker>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Vesmar::RadarSDK;
 
@@ -135,6 +145,8 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
                    int magVar) {
                 m_TabPPITM->OwnShip().Update(n - 1, speedType, speed, directionType, direction, magVarType, magVar);
                 m_TabPPI->SetOwnShip(m_TabPPITM->OwnShip());
+                if (m_Console)
+                    m_Console->SetOwnShip(m_TabPPITM->OwnShip());
             });
 
     // Alarms of a window before this one (a process makes one, tests several)
@@ -144,6 +156,73 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     // The pictures' own judgement of the video raises the alarm, so the bar
     // and the banner never disagree.
     connect(m_VideoState, &tVideoState::NoVideoChanged, m_AlarmMonitor, &tAlarmMonitor::VideoLost);
+    // Guard zones are watched only while the radar sees: otherwise an alarm
+    // says they are not.
+    connect(m_VideoState, &tVideoState::StateChanged, this, &GUIDemo::VideoStateChanged);
+    VideoStateChanged(m_VideoState->State());
+    connect(m_VideoState, &tVideoState::DegradedChanged, this, [this](bool degraded, int percent) {
+        m_AlarmMonitor->VideoDegraded(degraded, percent);
+        for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                        static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+            if (tQCustomFrame* frame = picture->Frame())
+                frame->OperatorLayer()->SetVideoDegraded(degraded ? percent : 0);
+    });
+    m_LinkWatch = new tLinkWatch(this);
+    connect(m_LinkWatch, &tLinkWatch::LostChanged, m_AlarmMonitor, &tAlarmMonitor::ConnectionLost);
+
+    // One EBL/VRM set for the PPI and the PPI TM, as on a console.
+    tOperatorLayer* ppiLayer = m_TabPPI->Frame()->OperatorLayer();
+    tOperatorLayer* tmLayer = m_TabPPITM->Frame()->OperatorLayer();
+    connect(ppiLayer, &tOperatorLayer::EblVrmEdited, tmLayer, [ppiLayer, tmLayer] { tmLayer->ShareEblVrm(ppiLayer->EblVrm()); });
+    connect(tmLayer, &tOperatorLayer::EblVrmEdited, ppiLayer, [ppiLayer, tmLayer] { ppiLayer->ShareEblVrm(tmLayer->EblVrm()); });
+
+    // The console: a window of its own, built from the same pictures.
+    m_Console = new tConsoleView(tAlarmRecord::instance());
+    m_Console->SetPictures(m_TabPPI->Frame(), m_TabPPITM->Frame());
+    connect(m_Console, &tConsoleView::LeaveRequested, this, &GUIDemo::LeaveConsole);
+    connect(m_Console, &tConsoleView::RangeStepRequested, this, [this](int step) {
+        // The next entry of the range list from the radar's range now.
+        QComboBox* combo = ui->comboScannerRange;
+        const int now = ui->spinScannerRange->value();
+        int index = -1;
+        for (int i = 0; i < combo->count(); ++i) {
+            const int metres = combo->itemData(i).toInt();
+            if (step > 0 ? metres > now : metres < now) {
+                if (step > 0 ? index < 0 : true)
+                    index = i;
+                if (step > 0)
+                    break;
+            }
+        }
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+    });
+    auto level = [](int percent) { return uint8_t(std::lround(std::clamp(percent, 0, 100) * 2.55)); };
+    connect(m_Console, &tConsoleView::GainRequested, this, [this, level](int percent) {
+        if (m_Connected)
+            m_ImageClient->SetGain(0, level(percent));
+    });
+    connect(m_Console, &tConsoleView::SeaRequested, this, [this, level](int percent) {
+        if (m_Connected)
+            m_ImageClient->SetSeaClutter(0, level(percent));
+    });
+    connect(m_Console, &tConsoleView::RainRequested, this, [this, level](int percent) {
+        if (m_Connected)
+            m_ImageClient->SetRain(level(percent));
+    });
+    connect(m_Console, &tConsoleView::PaletteChanged, this, [this](eConsolePalette palette) {
+        if (!m_Console->isVisible())
+            return;
+        m_TabPPI->SetPalette(ConsolePalette::PicturePalette(palette));
+        m_TabPPITM->SetPalette(ConsolePalette::PicturePalette(palette));
+    });
+    auto* consoleButton = new QPushButton(QStringLiteral("Console"), ui->tabs);
+    consoleButton->setObjectName(QStringLiteral("pushConsole"));
+    consoleButton->setToolTip(QStringLiteral("The watch officer's console (F11)"));
+    ui->tabs->setCornerWidget(consoleButton, Qt::TopRightCorner);
+    connect(consoleButton, &QPushButton::clicked, this, &GUIDemo::ShowConsole);
+    auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(f11, &QShortcut::activated, this, &GUIDemo::ShowConsole);
     // Above the pages, so that it shows whichever page is open.
     m_AlarmBar = new tAlarmBar(tAlarmRecord::instance(), ui->centralWidget);
     ui->verticalLayout_central->insertWidget(ui->verticalLayout_central->indexOf(ui->tabs), m_AlarmBar);
@@ -180,6 +259,9 @@ GUIDemo::~GUIDemo()
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
         disconnect(picture, &tTabBaseSpokes::AcquireTarget, this, &GUIDemo::TargetAcquire);
     ConnectSignals(false);
+    // The console gives its picture back to its page before the pages go.
+    delete m_Console;
+    m_Console = nullptr;
 
     RemoveTrackingObservers();
     m_TrackingClient->Disconnect();
@@ -260,6 +342,7 @@ void GUIDemo::ConnectSignals(bool on)
 
 void GUIDemo::UpdateMode(const tMode* mode)
 {
+    m_LinkWatch->ReportArrived();
     QMutexLocker locker(&m_ReportLock);
     m_ModeReported = true;
     // The first report after a connection goes on even when it equals the
@@ -379,6 +462,7 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     m_TabPPI->ProcessSpoke(spoke);
     m_TabPPITM->ProcessSpoke(spoke);
     m_VideoState->SpokeArrived(uint32_t(SpokeReader::azimuthStep(*spoke)));
+    m_LinkWatch->ReportArrived();
     m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
     tSpokeFeed::instance().publish(*spoke);
 }
@@ -544,6 +628,10 @@ void GUIDemo::UpdateSetup_slot()
     m_TabImage->UpdateSetup(setup);
     m_TabGuardZone->UpdateSetup(setup);
     m_TabPPITM->SetRange(setup.range_dm);
+    m_AlarmMonitor->GuardZonesEnabled(setup.guardZoneEnabled[0] != 0, setup.guardZoneEnabled[1] != 0);
+    auto percent = [](uint8_t level) { return (int(level) * 100 + 127) / 255; };
+    m_Console->SetRadarSettings(setup.range_dm / 10, percent(setup.gainLevel), percent(setup.seaLevel),
+                                percent(setup.rainLevel));
 
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
@@ -767,6 +855,7 @@ void GUIDemo::UpdateTargetAlarmSetup_slot()
     }
     m_TabTargets->UpdateAlarmSetup(setup.dangerDistance_m, setup.dangerTime_s);
     m_TabTracking->UpdateAlarmSetup(setup);
+    m_Console->SetLimits(setup.dangerDistance_m, setup.dangerTime_s);
 }
 
 void GUIDemo::UpdateTargetProperties_slot() {}
@@ -777,6 +866,7 @@ void GUIDemo::UpdateTargetTarget_slot(tTargetPtr target)
     m_TabPPI->UpdateTarget(target);
     m_TabPPITM->UpdateTarget(target);
     m_TabBScan->UpdateTarget(target);
+    m_Console->UpdateTarget(target);
     m_AlarmMonitor->Target(*target);
 }
 
@@ -869,6 +959,7 @@ void GUIDemo::Connect()
         m_TabPPI->ClearPicture();
         m_TabPPITM->ClearPicture();
         m_VideoState->SetConnected(true);
+        m_LinkWatch->SetConnected(true);
         m_TabBScan->Activate();
         m_TabPPI->Activate();
         m_TabPPITM->Activate();
@@ -955,6 +1046,7 @@ void GUIDemo::Disconnect()
     m_TabPPI->Deactivate();
     m_TabPPITM->Deactivate();
     m_VideoState->SetConnected(false);
+    m_LinkWatch->SetConnected(false);
     m_TabImage->ClearClient();
     m_TabInstallation->ClearClient();
     m_TabAdvanced->ClearClient();
@@ -983,9 +1075,53 @@ void GUIDemo::Disconnect()
     SetTransmitColour(QColor(Qt::gray));
 }
 
+void GUIDemo::ShowConsole()
+{
+    m_Console->ChoosePicture(m_Console->Picture());
+    m_Console->SetOwnShip(m_TabPPITM->OwnShip());
+    // The whole screen the main window is on, also where no window manager
+    // makes a window full screen.
+    QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        m_Console->setGeometry(screen->geometry());
+    m_Console->showFullScreen();
+    m_Console->raise();
+    m_Console->activateWindow();
+    m_TabPPI->SetPalette(ConsolePalette::PicturePalette(m_Console->Palette()));
+    m_TabPPITM->SetPalette(ConsolePalette::PicturePalette(m_Console->Palette()));
+    hide();
+}
+
+void GUIDemo::LeaveConsole()
+{
+    m_Console->ReturnPicture();
+    m_Console->hide();
+    // The pages' pictures in the colours chosen on them.
+    m_TabPPI->SetPalette(m_TabPPI->PPIFrame()->Palette());
+    m_TabPPITM->SetPalette(m_TabPPITM->TMFrame()->Palette());
+    show();
+    raise();
+    activateWindow();
+}
+
+void GUIDemo::VideoStateChanged(eVideoState state)
+{
+    QString why;
+    switch (state) {
+    case eVideoState::Live:
+    case eVideoState::Replay: break;
+    case eVideoState::Standby: why = QStringLiteral("radar in standby"); break;
+    case eVideoState::Off: why = QStringLiteral("radar off"); break;
+    case eVideoState::NoVideo: why = QStringLiteral("no video"); break;
+    case eVideoState::Disconnected: why = QStringLiteral("no radar connection"); break;
+    }
+    m_AlarmMonitor->SetZonesWatched(why.isEmpty(), why);
+}
+
 void GUIDemo::ForgetRadarAlarmsAndTracks()
 {
     m_AlarmMonitor->Reset();
+    m_Console->ForgetTargets();
     for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
         if (tQCustomFrame* frame = picture->Frame())

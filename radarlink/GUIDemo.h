@@ -7,6 +7,7 @@
 
 #include "app/AutoConnectSettings.h"
 #include "pagebase/tReportData.h"
+#include "display/tVideoState.h"
 #include "pagebase/tZoneOverlay.h"
 
 #include <QRVClient/QRVClient.h>
@@ -40,6 +41,8 @@ class tTabGuardZone;
 class tTabSectorBlanking;
 class tVideoState;
 class tAlarmBar;
+class tLinkWatch;
+class tConsoleView;
 class tAlarmMonitor;
 namespace Ui { class GUIDemo; }
 
@@ -112,6 +115,12 @@ public:
     tVideoState* VideoState() const { return m_VideoState; }
     Ui::GUIDemo* Form() const { return ui; }
     tAlarmBar* AlarmBar() const { return m_AlarmBar; }
+    tLinkWatch* LinkWatch() const { return m_LinkWatch; }
+    tConsoleView* Console() const { return m_Console; }
+    // The console view in place of the main window (F11 or the "Console"
+    // button), and back.
+    void ShowConsole();
+    void LeaveConsole();
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
     tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
@@ -200,6 +209,7 @@ private:
     void RemoveTrackingObservers();
     // A connection made or ended: no alarm, no tracked target of the radar
     // before stays.
+    void VideoStateChanged(eVideoState state);
     void ForgetRadarAlarmsAndTracks();
 
     Vesmar::RadarSDK::tImageClient* m_ImageClient = nullptr;
@@ -277,6 +287,8 @@ private:
     // alarm record, the bar above the pages shows them.
     tAlarmMonitor* m_AlarmMonitor = nullptr;
     tAlarmBar* m_AlarmBar = nullptr;
+    tLinkWatch* m_LinkWatch = nullptr;
+    tConsoleView* m_Console = nullptr;
 
     tZoneOverlayTable m_ZoneOverlays{};
 

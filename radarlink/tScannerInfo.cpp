@@ -116,6 +116,7 @@ void tScannerInfo::SetClient(tImageClient* client)
 {
     m_client = client;
     m_RangeRefresh = client != nullptr;
+    m_ReportedRange_dm = 0;
     if (client)
         m_form->groupScanner->setEnabled(true);
     const bool kick = m_form->checkScannerKickRadar->isChecked();
@@ -164,10 +165,15 @@ void tScannerInfo::UpdateMode(const tMode& mode)
 void tScannerInfo::UpdateSetup(const tSetup& setup)
 {
     m_form->editScannerRange->setText(tr("%1 m ").arg(setup.range_dm / 10.0, 4, 'f', 1));
-    if (m_RangeRefresh && setup.range_dm != 0) {
+    // The box shows the radar's range: once after a connection, and again
+    // whenever the radar's range changes (set here, snapped by the radar, or
+    // set through the command port or by another station). A report that
+    // repeats the range leaves alone what the operator is typing.
+    if (setup.range_dm != 0 && (m_RangeRefresh || setup.range_dm != m_ReportedRange_dm)) {
         m_RangeRefresh = false;
         ShowRange(int((setup.range_dm + 5) / 10));
     }
+    m_ReportedRange_dm = setup.range_dm;
     QMutexLocker locker(&tRadarStatus::lock());
     tRadarStatus& status = tRadarStatus::instance();
     status.range = int(setup.range_dm / 10.0);

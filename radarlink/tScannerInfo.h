@@ -52,4 +52,5 @@ private:
     Ui::GUIDemo* m_form;
     // The first range report after a connection moves the range controls.
     bool m_RangeRefresh = false;
+    uint32_t m_ReportedRange_dm = 0; // the range of the last setup report
 };

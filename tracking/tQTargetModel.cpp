@@ -1,5 +1,7 @@
 #include "tracking/tQTargetModel.h"
 
+#include "pagebase/OperatorUnits.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -20,11 +22,11 @@ const tColumn kColumns[tQTargetModel::kColumns] = {
     {"ServerID", 65, Qt::AlignRight | Qt::AlignVCenter},
     {"ClientID", 60, Qt::AlignRight | Qt::AlignVCenter},
     {"State", 160, Qt::AlignHCenter | Qt::AlignVCenter},
-    {"Range (m)", 85, Qt::AlignRight | Qt::AlignVCenter},
-    {"Bearing (deg)", 85, Qt::AlignRight | Qt::AlignVCenter},
-    {"Course (deg)", 85, Qt::AlignRight | Qt::AlignVCenter},
-    {"Speed (m/s)", 85, Qt::AlignRight | Qt::AlignVCenter},
-    {"CPA (m)", 80, Qt::AlignRight | Qt::AlignVCenter},
+    {"Range", 85, Qt::AlignRight | Qt::AlignVCenter},
+    {"Bearing (\xb0T)", 85, Qt::AlignRight | Qt::AlignVCenter},
+    {"Course (\xb0T)", 85, Qt::AlignRight | Qt::AlignVCenter},
+    {"Speed (kn)", 85, Qt::AlignRight | Qt::AlignVCenter},
+    {"CPA", 80, Qt::AlignRight | Qt::AlignVCenter},
     {"TCPA", 85, Qt::AlignRight | Qt::AlignVCenter},
 };
 
@@ -64,6 +66,21 @@ QString tQTargetModel::StateText(uint32_t state)
     return QStringLiteral("Invalid State (%0)").arg(state);
 }
 
+QString tQTargetModel::DistanceText(uint32_t metres)
+{
+    return OperatorUnits::DistanceText(metres);
+}
+
+QString tQTargetModel::SpeedText(uint32_t speed_dmps)
+{
+    return OperatorUnits::SpeedText(speed_dmps);
+}
+
+QString tQTargetModel::DegreesText(uint32_t ddeg)
+{
+    return OperatorUnits::DegreesText(ddeg);
+}
+
 QString tQTargetModel::TimeText(int32_t seconds)
 {
     if (seconds < 0)
@@ -86,20 +103,24 @@ QVariant tQTargetModel::data(const QModelIndex& index, int role) const
         const QString reason = EndReason(row.target->state);
         return reason.isEmpty() ? QVariant() : QVariant(reason);
     }
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != kSortRole)
         return QVariant();
     const tTarget& t = *row.target;
+    // What the operator reads: distances in NM (metres below one), bearings
+    // and courses true to a tenth of a degree, speeds in knots. The sort
+    // role gives the plain numbers (metres, degrees, metres a second).
+    const bool shown = role == Qt::DisplayRole;
     switch (index.column()) {
     case 0: return row.updates;
     case 1: return t.serverID;
     case 2: return t.clientID;
     case 3: return StateText(t.state);
-    case 4: return t.range_m;
-    case 5: return t.bearing_ddeg / 10.0;
-    case 6: return t.course_ddeg / 10.0;
-    case 7: return t.speed_dmps / 10.0;
-    case 8: return t.cpa_m;
-    default: return TimeText(t.tcpa_s);
+    case 4: return shown ? QVariant(DistanceText(t.range_m)) : QVariant(t.range_m);
+    case 5: return shown ? QVariant(DegreesText(t.trueBearing_ddeg)) : QVariant(t.trueBearing_ddeg / 10.0);
+    case 6: return shown ? QVariant(DegreesText(t.course_ddeg)) : QVariant(t.course_ddeg / 10.0);
+    case 7: return shown ? QVariant(SpeedText(t.speed_dmps)) : QVariant(t.speed_dmps / 10.0);
+    case 8: return shown ? QVariant(DistanceText(t.cpa_m)) : QVariant(t.cpa_m);
+    default: return shown ? QVariant(TimeText(t.tcpa_s)) : QVariant(t.tcpa_s);
     }
 }
 

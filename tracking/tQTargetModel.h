@@ -22,6 +22,8 @@ class tQTargetModel : public QAbstractTableModel
 public:
     static constexpr int kMaxRows = 150;
     static constexpr int kColumns = 10;
+    // The role the table sorts by: plain numbers where the display shows units.
+    static constexpr int kSortRole = Qt::UserRole;
     static constexpr qint64 kFailedAcquisitionHold_ms = 30000;
     static constexpr qint64 kEndedTrackHold_ms = 60000;
 
@@ -39,6 +41,12 @@ public:
     static int ColumnWidth(int column);
     static QString StateText(uint32_t state);
     static QString TimeText(int32_t seconds);
+    // "850 m" below a nautical mile, "1.62 NM" from one.
+    static QString DistanceText(uint32_t metres);
+    // Knots to a tenth, from tenths of a metre a second.
+    static QString SpeedText(uint32_t speed_dmps);
+    // Degrees to a tenth, from tenths of a degree.
+    static QString DegreesText(uint32_t ddeg);
     // Whether a report ends its track (any state but the four live ones).
     static bool Ended(const Vesmar::RadarSDK::tTarget& target);
     // How long a row stays after its track ended in this state.

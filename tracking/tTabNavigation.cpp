@@ -85,9 +85,55 @@ QGroupBox* tTabNavigation::BuildUpdate(int n)
     u.send->setCheckable(true);
     grid->addWidget(u.sendHz, 3, 2);
     grid->addWidget(u.send, 3, 3);
+    u.reading = Label(g, name("label", "Reading"), QString());
+    grid->addWidget(u.reading, 4, 0, 1, 4);
+    for (QComboBox* combo : {u.directionType, u.speedType, u.magVarType})
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, n] { UpdateReading(n); });
+    for (QDoubleSpinBox* spin : {u.direction, u.speed, u.magVar})
+        connect(spin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this, n] { UpdateReading(n); });
+    UpdateReading(n);
 
     u.timer = new QTimer(this);
     return g;
+}
+
+QString tTabNavigation::ReadingText(int speedType, double speed_mps, int directionType, double direction_deg,
+                                    int magVarType, double magVar_deg)
+{
+    QString speed = QStringLiteral("speed none");
+    if (speedType == 1 || speedType == 2)
+        speed = QStringLiteral("%1 %2 kn")
+                    .arg(speedType == 1 ? QStringLiteral("SOG") : QStringLiteral("STW"))
+                    .arg(speed_mps * 3600.0 / 1852.0, 0, 'f', 1);
+    auto degrees = [](double d) {
+        d = std::fmod(d, 360.0);
+        if (d < 0)
+            d += 360.0;
+        // 359.96 reads 0.0, not 360.0.
+        return QString::number(std::lround(d * 10.0) % 3600 / 10.0, 'f', 1);
+    };
+    const QString deg = QString::fromUtf8("\u00b0");
+    QString direction = QStringLiteral("direction none");
+    switch (directionType) {
+    case 1: direction = QStringLiteral("COG ") + degrees(direction_deg) + deg + QStringLiteral("T"); break;
+    case 2:
+        direction = magVarType == 1
+                        ? QStringLiteral("HDG ") + degrees(direction_deg + magVar_deg) + deg + QStringLiteral("T")
+                        : QStringLiteral("HDG ") + degrees(direction_deg) + deg + QStringLiteral("M");
+        break;
+    case 3: direction = QStringLiteral("HDG ") + degrees(direction_deg) + deg + QStringLiteral("T"); break;
+    default: break;
+    }
+    return speed + QStringLiteral("  ") + direction;
+}
+
+void tTabNavigation::UpdateReading(int n)
+{
+    const tUpdate& u = m_updates[n - 1];
+    if (!u.reading)
+        return;
+    u.reading->setText(ReadingText(u.speedType->currentIndex(), u.speed->value(), u.directionType->currentIndex(),
+                                   u.direction->value(), u.magVarType->currentIndex(), u.magVar->value()));
 }
 
 void tTabNavigation::OnConnected(tTargetTrackingClient* client)

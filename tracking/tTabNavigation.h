@@ -13,6 +13,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QPushButton;
+class QLabel;
 class QTimer;
 
 class tTabNavigation : public tTabBase
@@ -68,9 +69,18 @@ private:
         QDoubleSpinBox* sendHz = nullptr;
         QPushButton* send = nullptr;
         QTimer* timer = nullptr; // child of the tab
+        QLabel* reading = nullptr;
     };
+    // What update `n` says in the operator's units, beside the entry's own.
+    void UpdateReading(int n);
 
     QGroupBox* BuildUpdate(int n);
+public:
+    // "SOG 9.9 kn  COG 45.0°T": the speed in knots, the direction true
+    // (magnetic made true by a valid variation, else marked °M).
+    static QString ReadingText(int speedType, double speed_mps, int directionType, double direction_deg,
+                               int magVarType, double magVar_deg);
+private:
     void SendNavigation(int n);
     void SetSendRate(int n, double rate_Hz);
     void Send(int n, bool checked);

@@ -17,6 +17,7 @@ tTabTargets::tTabTargets(Ui::GUIDemo* form, QObject* parent)
     : tTabBase(form, parent, form->tabTargets), m_model(new tQTargetModel(this)), m_proxy(new QSortFilterProxyModel(this))
 {
     m_proxy->setSourceModel(m_model);
+    m_proxy->setSortRole(tQTargetModel::kSortRole);
     ConnectByName(true, this, form->tabTargets);
 
     QTableView* view = form->tableTargets;

@@ -5,6 +5,7 @@
 #include "alarmbar/tAlarmBar.h"
 #include "alarms/tAlarmMonitor.h"
 #include "alarms/tAlarmRecord.h"
+#include "alarms/tLinkWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "pagebase/tZoneOverlay.h"
@@ -111,6 +112,12 @@ private slots:
     void radarErrorReportedOnceWaitsForTheOperator();
     void listedRadarErrorLastsUntilTheRadarDropsIt();
     void resetClearsEveryAlarm();
+    void lostTrackLeavesAnAlarmUntilAcknowledged_data();
+    void lostTrackLeavesAnAlarmUntilAcknowledged();
+    void connectionEndedLosesDangerousTracksAloud();
+    void unwatchedGuardZoneSaysItIsNotMonitored();
+    void linkLostAfterFiveSecondsOfSilence();
+    void videoDegradedAlarm();
     void tcpaText_data();
     void tcpaText();
     void jsonIsOneParsableLine();
@@ -118,6 +125,7 @@ private slots:
 
 
     void barShowsFlashesRingsUntilAcknowledged();
+    void barOverflowsIntoMoreAtAFixedHeight();
     void guardZoneInAlarmFlashesRed();
 
 private:
@@ -267,9 +275,161 @@ void tst_Alarms::resetClearsEveryAlarm()
     monitor.RadarError(tRadarError{EErrHighVoltage, 0, 0});
     QCOMPARE(record.Snapshot().size(), 7);
     monitor.Reset();
-    QVERIFY(record.Snapshot().isEmpty());
+    // What is left are the two dangerous tracks, lost with the connection.
+    const QVector<tAlarm> left = record.Snapshot();
+    QCOMPARE(left.size(), 2);
+    for (const tAlarm& alarm : left)
+        QCOMPARE(alarm.kind, eAlarmKind::TargetLost);
     QCOMPARE(LogCount("cleared", "Guard zone 1: target entered"), 1);
     QCOMPARE(LogCount("cleared", "No video: the radar transmits but no spoke arrives"), 1);
+}
+
+void tst_Alarms::lostTrackLeavesAnAlarmUntilAcknowledged_data()
+{
+    QTest::addColumn<uint>("before");
+    QTest::addColumn<uint>("ending");
+    QTest::addColumn<QString>("text"); // empty: no alarm is left
+    QTest::newRow("dangerous, out of range")
+        << uint(ETargetDangerous) << uint(ETargetLostOutOfRange)
+        << "Target lost: dangerous target 9 (out of range), last CPA 40 m, TCPA 8:00";
+    QTest::newRow("dangerous, radar to standby")
+        << uint(ETargetDangerous) << uint(ETargetLostNotTransmitting)
+        << "Target lost: dangerous target 9 (radar not transmitting), last CPA 40 m, TCPA 8:00";
+    QTest::newRow("safe, echo gone") << uint(ETargetSafe) << uint(ETargetLost) << "Target lost: target 9 (echo gone)";
+    QTest::newRow("safe, behind land") << uint(ETargetSafe) << uint(ETargetLostShadowed)
+                                       << "Target lost: target 9 (behind land)";
+    QTest::newRow("dangerous, cancelled by the operator") << uint(ETargetDangerous) << uint(ETargetCancelled) << "";
+    QTest::newRow("failed acquisition") << uint(ETargetAcquiring) << uint(ETargetAcquireFailedOutOfRange) << "";
+}
+
+void tst_Alarms::lostTrackLeavesAnAlarmUntilAcknowledged()
+{
+    QFETCH(uint, before);
+    QFETCH(uint, ending);
+    QFETCH(QString, text);
+    tAlarmRecord record;
+    tAlarmMonitor monitor(record);
+    monitor.Target(Track(9, before, 40, 480));
+    QCOMPARE(record.Contains("target9"), before == ETargetDangerous);
+    monitor.Target(Track(9, ending, 0, 0));
+    // The danger line is replaced, never simply gone.
+    QVERIFY(!record.Contains("target9"));
+    if (text.isEmpty()) {
+        QVERIFY(record.Snapshot().isEmpty());
+        return;
+    }
+    QCOMPARE(record.Snapshot().size(), 1);
+    const tAlarm alarm = record.Snapshot().value(0);
+    QCOMPARE(alarm.id, QStringLiteral("targetlost9"));
+    QCOMPARE(alarm.kind, eAlarmKind::TargetLost);
+    QCOMPARE(alarm.text, text);
+    QCOMPARE(LogCount("raised", text), 1);
+    QVERIFY(record.ToJson(0).contains("\"kind\":\"target_lost\""));
+    // Nothing the radar says ends it: another connection, other tracks.
+    monitor.Reset();
+    monitor.Target(Track(10, ETargetSafe, 1000, 100));
+    QVERIFY(record.Contains("targetlost9"));
+    // The operator does.
+    QVERIFY(record.Acknowledge("targetlost9"));
+    QVERIFY(!record.Contains("targetlost9"));
+    QCOMPARE(LogCount("cleared", text), 1);
+}
+
+void tst_Alarms::connectionEndedLosesDangerousTracksAloud()
+{
+    tAlarmRecord record;
+    tAlarmMonitor monitor(record);
+    monitor.Target(Track(3, ETargetDangerous, 0, 480));
+    monitor.Target(Track(4, ETargetSafe, 2000, 480));
+    monitor.Reset();
+    QCOMPARE(record.Snapshot().size(), 1);
+    QCOMPARE(record.Snapshot().value(0).text,
+             QStringLiteral("Target lost: dangerous target 3 (radar connection ended), last CPA 0 m, TCPA 8:00"));
+    // Tracks of the connection before are forgotten: no second alarm.
+    monitor.Reset();
+    QCOMPARE(record.Snapshot().size(), 1);
+}
+
+void tst_Alarms::unwatchedGuardZoneSaysItIsNotMonitored()
+{
+    tAlarmRecord record;
+    tAlarmMonitor monitor(record);
+    monitor.GuardZonesEnabled(true, false);
+    monitor.GuardZoneAlarm(0, ZoneAlarm(0, EGZAlarmEntry, EGZAlarmActive));
+    QVERIFY(record.Contains("guardzone1"));
+    // Standby: the zone cannot watch; its alarm gives way to one that says so.
+    monitor.SetZonesWatched(false, QStringLiteral("radar in standby"));
+    QVERIFY(!record.Contains("guardzone1"));
+    QCOMPARE(record.Snapshot().size(), 1);
+    QCOMPARE(record.Snapshot().value(0).id, QStringLiteral("zonenotmonitored1"));
+    QCOMPARE(record.Snapshot().value(0).text, QStringLiteral("Guard zone 1 not monitored: radar in standby"));
+    // A zone report from the radar meanwhile raises nothing.
+    monitor.GuardZoneAlarm(0, ZoneAlarm(0, EGZAlarmEntry, EGZAlarmActive));
+    QVERIFY(!record.Contains("guardzone1"));
+    // Acknowledged, it stays while the condition lasts.
+    QVERIFY(record.Acknowledge("zonenotmonitored1"));
+    QVERIFY(record.Contains("zonenotmonitored1"));
+    monitor.SetZonesWatched(false, QStringLiteral("radar off"));
+    QCOMPARE(record.Snapshot().value(0).text, QStringLiteral("Guard zone 1 not monitored: radar off"));
+    // The second zone switched on is not watched either.
+    monitor.GuardZonesEnabled(true, true);
+    QVERIFY(record.Contains("zonenotmonitored2"));
+    monitor.GuardZonesEnabled(true, false);
+    QVERIFY(!record.Contains("zonenotmonitored2"));
+    // Transmitting again: watched, the zone's own reports count again.
+    monitor.SetZonesWatched(true, QString());
+    QVERIFY(record.Snapshot().isEmpty());
+    monitor.GuardZoneAlarm(0, ZoneAlarm(0, EGZAlarmEntry, EGZAlarmActive));
+    QVERIFY(record.Contains("guardzone1"));
+    // A zone that is off needs no watching.
+    monitor.GuardZonesEnabled(false, false);
+    monitor.SetZonesWatched(false, QStringLiteral("radar in standby"));
+    QVERIFY(!record.Contains("zonenotmonitored1"));
+}
+
+void tst_Alarms::linkLostAfterFiveSecondsOfSilence()
+{
+    tAlarmRecord record;
+    tAlarmMonitor monitor(record);
+    tLinkWatch watch;
+    QObject::connect(&watch, &tLinkWatch::LostChanged, &monitor, &tAlarmMonitor::ConnectionLost);
+    watch.SetConnected(true);
+    QCOMPARE(tLinkWatch::kTimeout_ms, int64_t(5000));
+    // The report is stamped between the two readings of the clock: five
+    // seconds after the first is not yet lost, a millisecond more after the
+    // second is.
+    const int64_t before = watch.Now_ms();
+    watch.ReportArrived();
+    const int64_t after = watch.Now_ms();
+    watch.Evaluate(before + 5000);
+    QVERIFY(!watch.Lost());
+    QVERIFY(record.Snapshot().isEmpty());
+    watch.Evaluate(after + 5001);
+    QVERIFY(watch.Lost());
+    QCOMPARE(record.Snapshot().value(0).id, QStringLiteral("connectionlost"));
+    QCOMPARE(record.Snapshot().value(0).kind, eAlarmKind::ConnectionLost);
+    // A report again: the link is back and the alarm goes.
+    watch.ReportArrived();
+    watch.Evaluate(watch.Now_ms());
+    QVERIFY(!watch.Lost());
+    QVERIFY(record.Snapshot().isEmpty());
+    // Let go by the operator, silence is no loss.
+    watch.SetConnected(false);
+    watch.Evaluate(watch.Now_ms() + 60000);
+    QVERIFY(!watch.Lost());
+}
+
+void tst_Alarms::videoDegradedAlarm()
+{
+    tAlarmRecord record;
+    tAlarmMonitor monitor(record);
+    monitor.VideoDegraded(true, 50);
+    QCOMPARE(record.Snapshot().value(0).text, QStringLiteral("Video degraded: 50 % of the spokes missing"));
+    QCOMPARE(record.Snapshot().value(0).kind, eAlarmKind::VideoDegraded);
+    monitor.VideoDegraded(true, 48);
+    QCOMPARE(record.Snapshot().size(), 1);
+    monitor.VideoDegraded(false, 0);
+    QVERIFY(record.Snapshot().isEmpty());
 }
 
 void tst_Alarms::tcpaText_data()
@@ -363,13 +523,19 @@ void tst_Alarms::barShowsFlashesRingsUntilAcknowledged()
     auto* bar = new tAlarmBar(record, &window);
     layout->addWidget(bar);
     window.show();
-    QVERIFY(bar->isHidden());
+    // Empty, the bar keeps its room.
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->Lines().isEmpty());
+    const int height = bar->height();
+    QCOMPARE(height, tAlarmBar::kRows * bar->RowHeight() + (tAlarmBar::kRows - 1));
     QSignalSpy bells(bar, &tAlarmBar::BellRang);
 
     record.Raise("guardzone1", eAlarmKind::GuardZone, "Guard zone 1: target entered");
     record.Raise("target5", eAlarmKind::DangerousTarget, "Dangerous target 5: CPA 95 m, TCPA 3:26");
     QVERIFY(bar->isVisible());
-    QCOMPARE(bar->Lines(), QStringList({"Guard zone 1: target entered", "Dangerous target 5: CPA 95 m, TCPA 3:26"}));
+    // The dangerous ship first, though raised second.
+    QCOMPARE(bar->Lines(), QStringList({"Dangerous target 5: CPA 95 m, TCPA 3:26", "Guard zone 1: target entered"}));
+    QCOMPARE(bar->height(), height);
     QVERIFY(bar->Flashing("guardzone1") && bar->Flashing("target5"));
     QCOMPARE(bar->AcknowledgeButton("target5")->text(), QStringLiteral("Acknowledge"));
     // The bell at once, and again while nobody acknowledges.
@@ -384,6 +550,8 @@ void tst_Alarms::barShowsFlashesRingsUntilAcknowledged()
     QVERIFY(!bar->Flashing("target5"));
     QVERIFY(!bar->AcknowledgeButton("target5")->isEnabled());
     QVERIFY(record.Snapshot().value(1).acknowledged);
+    // Acknowledged, it goes below the one still waiting.
+    QCOMPARE(bar->Lines(), QStringList({"Guard zone 1: target entered", "Dangerous target 5: CPA 95 m, TCPA 3:26"}));
     QVERIFY(bar->Flashing("guardzone1"));
     QTest::mouseClick(bar->AcknowledgeButton("guardzone1"), Qt::LeftButton);
     // Acknowledged lines stay, steady, and the bell is silent.
@@ -398,7 +566,51 @@ void tst_Alarms::barShowsFlashesRingsUntilAcknowledged()
     QCOMPARE(bar->Lines(), QStringList({"Dangerous target 5: CPA 95 m, TCPA 3:26"}));
     record.Clear("target5");
     QVERIFY(bar->Lines().isEmpty());
-    QVERIFY(bar->isHidden());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->height(), height);
+}
+
+void tst_Alarms::barOverflowsIntoMoreAtAFixedHeight()
+{
+    tAlarmRecord record;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new tAlarmBar(record, &window);
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    window.resize(800, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect place = bar->geometry();
+    QCOMPARE(tAlarmBar::kRows, 3);
+    // Up to kRows alarms, one line each; one more and the last line counts
+    // the rest. The bar never moves or grows.
+    for (int n = 1; n <= 12; ++n) {
+        record.Raise(QStringLiteral("error%1").arg(n), eAlarmKind::RadarError, QStringLiteral("Radar error %1").arg(n));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->geometry(), place);
+        if (n <= tAlarmBar::kRows) {
+            QCOMPARE(bar->Lines().size(), n);
+            QCOMPARE(bar->MoreText(), QString());
+        } else {
+            QCOMPARE(bar->Lines().size(), tAlarmBar::kRows - 1);
+            QCOMPARE(bar->MoreText(), QStringLiteral("+%1 more").arg(n - (tAlarmBar::kRows - 1)));
+            QVERIFY(bar->AcknowledgeAllButton()->isVisible());
+        }
+    }
+    // A dangerous ship raised last is still shown, first.
+    record.Raise("target3", eAlarmKind::DangerousTarget, "Dangerous target 3: CPA 0 m, TCPA 8:00");
+    QCOMPARE(bar->Lines().value(0), QStringLiteral("Dangerous target 3: CPA 0 m, TCPA 8:00"));
+    QCOMPARE(bar->MoreText(), QStringLiteral("+11 more"));
+    // "Acknowledge all" reaches those not shown too.
+    QTest::mouseClick(bar->AcknowledgeAllButton(), Qt::LeftButton);
+    QCOMPARE(record.UnacknowledgedCount(), 0);
+    QVERIFY(!bar->AcknowledgeAllButton()->isEnabled());
+    for (int n = 1; n <= 12; ++n)
+        record.Clear(QStringLiteral("error%1").arg(n));
+    QCOMPARE(bar->MoreText(), QString());
+    QCOMPARE(bar->Lines().size(), 1);
+    QCOMPARE(bar->geometry(), place);
 }
 
 void tst_Alarms::guardZoneInAlarmFlashesRed()

@@ -115,7 +115,7 @@ void tst_AlarmsE2E::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 30000);
     ui->comboScannerRange->setCurrentIndex(ui->comboScannerRange->findText("1 Nm"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->PixelCellSize_mm(), 1808u, 30000);
-    QVERIFY(m_window->AlarmBar()->isHidden());
+    QVERIFY(m_window->AlarmBar()->Lines().isEmpty());
     // Video may take a moment to flow after the switch to transmit.
     QTRY_VERIFY_WITH_TIMEOUT(PortAlarms().isEmpty(), 30000);
 }
@@ -247,7 +247,7 @@ void tst_AlarmsE2E::newConnectionStartsWithoutAlarms()
     QVERIFY(!ui->tabPPI->isEnabled());
     QVERIFY(tAlarmRecord::instance().Snapshot().isEmpty());
     QVERIFY(PortAlarms().isEmpty());
-    QVERIFY(m_window->AlarmBar()->isHidden());
+    QVERIFY(m_window->AlarmBar()->Lines().isEmpty());
 }
 
 void tst_AlarmsE2E::cleanupTestCase()

@@ -83,7 +83,7 @@ void tst_VideoLostE2E::transmittingWithoutSpokesRaisesVideoLost()
     ui->checkScannerTransmit->click();
     QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!tAlarmRecord::instance().Contains("videolost"), 10000);
-    QVERIFY(bar->isHidden());
+    QVERIFY(bar->Lines().isEmpty());
     QVERIFY(m_commandPort.Ask("get radar.alarms").contains("\"count\":0"));
     const QString log = ServiceLogText();
     QCOMPARE(log.count("[ALARM]  raised: " + text + "\n"), 1);

@@ -131,6 +131,11 @@ private slots:
     void furnitureFollowsRangeAndHeading();
     void dataStripReadsThePicture();
     void settingsSurviveANewFrame();
+    void vectorsSayWhatTheyAre();
+    void lostCrossStaysAfterARangeChange();
+    void fullCircleGuardZoneIsARing_data();
+    void fullCircleGuardZoneIsARing();
+    void dataStripSaysVideoDegraded();
 
 private:
     std::unique_ptr<TestDataRoot> m_root;
@@ -599,6 +604,136 @@ void tst_OperatorLayer::dataStripReadsThePicture()
     tm.Frame()->grab();
     QCOMPARE(tmStrip->RangeText(), QStringLiteral("1/2 NM  RINGS 0.125 NM"));
     QCOMPARE(tmStrip->ModeText(), QStringLiteral("N UP  TM"));
+}
+
+void tst_OperatorLayer::vectorsSayWhatTheyAre()
+{
+    // The target of vectorsFromTheMenuAreDrawn: its true vector runs straight
+    // up from its mark, 180 pixels in 6 minutes.
+    tTMFrame tm;
+    tOperatorLayer* layer = tm.frame.OperatorLayer();
+    tm.frame.UpdateTrackedTarget(Track(7, 0, 1000, 900, 450, 25));
+    const QColor track = tOperatorLayer::TrackColour();
+    QCOMPARE(layer->VectorText(), QStringLiteral("VECT T 6 MIN"));
+    QVERIFY(NearAround(tm.frame.grab().toImage(), QPoint(500, 200), track));
+
+    // Relative, with no own ship's motion known: said, and nothing drawn as
+    // if it were relative.
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Vectors/Relative")));
+    QCOMPARE(layer->VectorText(), QStringLiteral("VECT R: NO OWN SPEED"));
+    QImage shot = tm.frame.grab().toImage();
+    QVERIFY(!NearAround(shot, QPoint(500, 200), track));
+    QVERIFY(!NearAround(shot, QPoint(500, 150), track));
+
+    // Own ship known to lie still: relative is true.
+    layer->SetOwnMotion(true, 0.0, 0.0);
+    QCOMPARE(layer->VectorText(), QStringLiteral("VECT R 6 MIN"));
+    shot = tm.frame.grab().toImage();
+    QVERIFY(NearAround(shot, QPoint(500, 200), track));
+    QVERIFY(NearAround(shot, QPoint(500, 124), track));
+    // Own ship on the target's course at its speed: no relative motion.
+    layer->SetOwnMotion(true, 2.5, 45.0);
+    shot = tm.frame.grab().toImage();
+    QVERIFY(!NearAround(shot, QPoint(500, 200), track));
+    // Own ship the other way at the same speed: twice the length, 360 pixels.
+    layer->SetOwnMotion(true, 2.5, 225.0);
+    shot = tm.frame.grab().toImage();
+    QVERIFY(NearAround(shot, QPoint(500, 200), track));
+    QVERIFY(NearAround(shot, QPoint(500, 20), track));
+
+    // Own motion lost again: back to the warning.
+    layer->SetOwnMotion(false, 0.0, 0.0);
+    QCOMPARE(layer->VectorText(), QStringLiteral("VECT R: NO OWN SPEED"));
+    QVERIFY(!NearAround(tm.frame.grab().toImage(), QPoint(500, 200), track));
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Vectors/12 minutes")));
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Vectors/True")));
+    QCOMPARE(layer->VectorText(), QStringLiteral("VECT T 12 MIN"));
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Vectors/Off")));
+    QCOMPARE(layer->VectorText(), QStringLiteral("VECT OFF"));
+}
+
+void tst_OperatorLayer::lostCrossStaysAfterARangeChange()
+{
+    tTMFrame tm;
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Range Rings")));
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Vectors/Off")));
+    // 500 m up-left of own ship: 100 pixels at 5 m a pixel.
+    tm.frame.UpdateTrackedTarget(Track(3, 0, 500, 3150));
+    tm.frame.UpdateTrackedTarget(Track(4, 0, 1000, 1350));
+    int x = 0;
+    int y = 0;
+    const auto polar = tm.frame.TrackedTargets().value(3);
+    tm.frame.PolarToPixel(polar.first, polar.second, x, y);
+    const QPoint lostAt(x, y);
+    tm.frame.UpdateTrackedTarget(Track(3, 5, 0, 0)); // out of range
+    QVERIFY(NearAround(tm.frame.grab().toImage(), lostAt, tOperatorLayer::TrackColour()));
+    // A quarter of the range: a sample is worth four times the metres. The
+    // cross and the live symbol stay where their metres put them.
+    const QPoint liveAt = [&] {
+        const auto live = tm.frame.TrackedTargets().value(4);
+        tm.frame.PolarToPixel(live.first, live.second, x, y);
+        return QPoint(x, y);
+    }();
+    tm.frame.SetScale(8.0, 8192.0);
+    const QImage shot = tm.frame.grab().toImage();
+    QVERIFY(NearAround(shot, lostAt, tOperatorLayer::TrackColour()));
+    const int r = tm.frame.OperatorLayer()->SymbolRadius();
+    QVERIFY(NearAround(shot, liveAt + QPoint(0, -r), tOperatorLayer::TrackColour()));
+    // Not at four times its distance from own ship (the old fault).
+    const QPoint centre(300, 300);
+    QVERIFY(!NearAround(shot, centre + (lostAt - centre) * 4, tOperatorLayer::TrackColour()));
+}
+
+void tst_OperatorLayer::fullCircleGuardZoneIsARing_data()
+{
+    QTest::addColumn<bool>("inAlarm");
+    QTest::newRow("quiet") << false;
+    QTest::newRow("in alarm") << true;
+}
+
+void tst_OperatorLayer::fullCircleGuardZoneIsARing()
+{
+    QFETCH(bool, inAlarm);
+    // 300 to 800 m all round own ship, at 5 m a pixel: 60 to 160 pixels from
+    // the centre, whatever the bearing it was set up about.
+    tTMFrame tm;
+    QVERIFY(Choose(&tm.frame, QStringLiteral("Range Rings")));
+    SetGuardZoneOverlay(tm.zones, 0, true, 300, 800, 200, 360);
+    QVERIFY(tm.zones[0].fullCircle);
+    tm.zones[0].alarm = inAlarm ? 1 : 0;
+    const QImage shot = tm.frame.grab().toImage();
+    auto shaded = [&shot](QPoint p) {
+        const QColor c = shot.pixelColor(p);
+        return c.red() > 60 && c.blue() < 40; // the zone's yellow or its alarm red
+    };
+    const QPoint centre(300, 300);
+    // Every 15 degrees but dead ahead, where the heading line runs.
+    for (int degrees = 15; degrees < 360; degrees += 15) {
+        const double a = degrees * M_PI / 180.0;
+        const QPoint inside = centre + QPoint(int(std::lround(110 * std::sin(a))), int(std::lround(-110 * std::cos(a))));
+        const QPoint hole = centre + QPoint(int(std::lround(30 * std::sin(a))), int(std::lround(-30 * std::cos(a))));
+        const QPoint beyond = centre + QPoint(int(std::lround(200 * std::sin(a))), int(std::lround(-200 * std::cos(a))));
+        QVERIFY2(shaded(inside), qPrintable(QStringLiteral("ring at %1 degrees").arg(degrees)));
+        QVERIFY2(!shaded(hole), qPrintable(QStringLiteral("inside the ring at %1 degrees").arg(degrees)));
+        QVERIFY2(!shaded(beyond), qPrintable(QStringLiteral("outside the ring at %1 degrees").arg(degrees)));
+    }
+    // One degree less is a sector again, with its gap.
+    SetGuardZoneOverlay(tm.zones, 0, true, 300, 800, 0, 358);
+    QVERIFY(!tm.zones[0].fullCircle);
+}
+
+void tst_OperatorLayer::dataStripSaysVideoDegraded()
+{
+    tForm form;
+    tTabPPI ppi(&form.ui, &form.window, &form.zones);
+    tDataStrip* strip = form.ui.tabPPI->findChildren<tDataStrip*>().value(0);
+    QVERIFY(strip);
+    QCOMPARE(strip->VideoText(), QString());
+    QCOMPARE(strip->VectorText(), QStringLiteral("VECT T 6 MIN"));
+    ppi.Frame()->OperatorLayer()->SetVideoDegraded(50);
+    QCOMPARE(strip->VideoText(), QStringLiteral("VIDEO DEGRADED 50 %"));
+    ppi.Frame()->OperatorLayer()->SetVideoDegraded(0);
+    QCOMPARE(strip->VideoText(), QString());
 }
 
 void tst_OperatorLayer::settingsSurviveANewFrame()

@@ -17,7 +17,23 @@ private slots:
     void causes();
     void noVideoAfterTwoRotations();
     void aNewConnectionForgetsTheOld();
+    void degradedAboveTheShareOfMissingSpokes_data();
+    void degradedAboveTheShareOfMissingSpokes();
+    void degradedOnlyWhileLive();
 };
+
+namespace {
+
+// One revolution of 100 spokes (azimuth steps of 40 in 4096), `missing` of
+// them left out from the middle of the turn.
+void Revolution(tVideoState& video, int missing)
+{
+    for (int i = 0; i < 100; ++i)
+        if (i < 20 || i >= 20 + missing)
+            video.SpokeArrived(uint32_t(i * 40));
+}
+
+} // namespace
 
 void tst_VideoState::causes_data()
 {
@@ -114,6 +130,82 @@ void tst_VideoState::aNewConnectionForgetsTheOld()
     // The next radar has said nothing yet: its picture is not the old replay.
     video.SetConnected(true);
     QCOMPARE(video.State(), eVideoState::Off);
+}
+
+void tst_VideoState::degradedAboveTheShareOfMissingSpokes_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<bool>("degraded");
+    QTest::newRow("whole") << 10 << 0 << false;
+    QTest::newRow("at the default limit") << 10 << 10 << false;
+    QTest::newRow("one above the default limit") << 10 << 11 << true;
+    QTest::newRow("half the spokes") << 10 << 50 << true;
+    QTest::newRow("at a limit of 30") << 30 << 30 << false;
+    QTest::newRow("one above a limit of 30") << 30 << 31 << true;
+}
+
+void tst_VideoState::degradedAboveTheShareOfMissingSpokes()
+{
+    QFETCH(int, limit);
+    QFETCH(int, missing);
+    QFETCH(bool, degraded);
+    tVideoState video;
+    video.SetDegradedLimit(limit);
+    QSignalSpy changes(&video, &tVideoState::DegradedChanged);
+    video.SetConnected(true);
+    video.UpdateMode(EScannerTransmit);
+    // The partial turn at start and a whole one: nothing judged, nothing wrong.
+    video.SpokeArrived(3000);
+    Revolution(video, 0);
+    Revolution(video, 0);
+    video.Evaluate();
+    QVERIFY(!video.Degraded());
+    QVERIFY(changes.isEmpty());
+    // The revolution with spokes missing is judged when the next one begins.
+    Revolution(video, missing);
+    video.SpokeArrived(0);
+    video.Evaluate();
+    QCOMPARE(video.MissingPercent(), missing);
+    QCOMPARE(video.Degraded(), degraded);
+    QCOMPARE(video.DegradedText(), degraded ? QStringLiteral("VIDEO DEGRADED %1 %").arg(missing) : QString());
+    QCOMPARE(changes.size(), degraded ? 1 : 0);
+    // Whole again: it clears.
+    Revolution(video, 0);
+    video.SpokeArrived(0);
+    video.Evaluate();
+    QVERIFY(!video.Degraded());
+    QCOMPARE(changes.size(), degraded ? 2 : 0);
+    if (degraded)
+        QCOMPARE(changes.last().at(0).toBool(), false);
+}
+
+void tst_VideoState::degradedOnlyWhileLive()
+{
+    tVideoState video;
+    video.SetDegradedLimit(10);
+    video.SetConnected(true);
+    video.UpdateMode(EScannerTransmit);
+    Revolution(video, 0);
+    Revolution(video, 50);
+    video.SpokeArrived(0);
+    video.Evaluate();
+    QVERIFY(video.Degraded());
+    // Spokes out of order step back a little: no revolution ends there.
+    video.SpokeArrived(80);
+    video.SpokeArrived(40);
+    video.SpokeArrived(120);
+    video.Evaluate();
+    QVERIFY(video.Degraded());
+    QCOMPARE(video.MissingPercent(), 50);
+    // Standby has its own words: degraded is not said over them.
+    video.UpdateMode(EScannerStandby);
+    QVERIFY(!video.Degraded());
+    // A new connection starts counting afresh.
+    video.SetConnected(true);
+    video.UpdateMode(EScannerTransmit);
+    video.Evaluate();
+    QVERIFY(!video.Degraded());
 }
 
 QTEST_MAIN(tst_VideoState)

@@ -1,6 +1,7 @@
 // The main window's bridge: library callbacks fed directly from a thread of
 // our own, and the connection sequence against the simulated radars.
 #include "cmdport/tRadarStatus.h"
+#include "console/tConsoleView.h"
 #include "display/tOperatorLayer.h"
 #include "display/tQPPIFrame.h"
 #include "display/tTabPPI.h"
@@ -43,6 +44,8 @@ private slots:
     void safetyColours_data();
     void safetyColours();
     void navigationReachesBothPlanPictures();
+    void consoleInOneStepAndBack();
+    void oneEblVrmForBothPlanPictures();
     void cleanupTestCase();
 
 private:
@@ -234,6 +237,46 @@ void tst_GUIDemo::navigationReachesBothPlanPictures()
     QCOMPARE(ppi->OwnSpeed(), 6.0);
     emit m_window->TabNavigation()->NavigationSent(1, 0, 0, 1, 450, 0, 0);
     QCOMPARE(ppi->OwnSpeed(), 0.0);
+}
+
+void tst_GUIDemo::consoleInOneStepAndBack()
+{
+    // The button beside the page tabs; F11 does the same.
+    auto* button = m_window->findChild<QPushButton*>(QStringLiteral("pushConsole"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("Console"));
+    tQCustomFrame* ppi = m_window->TabPPI()->Frame();
+    QWidget* page = m_window->Form()->tabPPI;
+    button->click();
+    tConsoleView* console = m_window->Console();
+    QVERIFY(console->isVisible());
+    QCOMPARE(console->Frame(), ppi);
+    QCOMPARE(ppi->window(), static_cast<QWidget*>(console));
+    QVERIFY(!m_window->isVisible());
+    // Back: the picture is on its page again, above its data strip.
+    emit console->LeaveRequested();
+    QVERIFY(!console->isVisible());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(ppi->parentWidget(), page);
+    QCOMPARE(page->layout()->indexOf(ppi), 0);
+    QVERIFY(!console->Frame());
+}
+
+void tst_GUIDemo::oneEblVrmForBothPlanPictures()
+{
+    tOperatorLayer* ppi = m_window->TabPPI()->Frame()->OperatorLayer();
+    tOperatorLayer* tm = m_window->TabPPITM()->Frame()->OperatorLayer();
+    ppi->ClearEblVrm();
+    QVERIFY(!tm->EblVrm().Marker(1).visible);
+    // Placed on one picture, the pair stands on the other (before any video,
+    // so only that it stands is compared).
+    ppi->PlaceEblVrm(1, QPoint(20, 10));
+    QVERIFY(tm->EblVrm().Marker(1).visible);
+    QVERIFY(!tm->EblVrm().Marker(0).visible);
+    // Cleared on the other, it goes from the first.
+    tm->ClearEblVrm();
+    QVERIFY(!ppi->EblVrm().Marker(1).visible);
+    QVERIFY(!ppi->EblVrm().Marker(0).visible);
 }
 
 QTEST_MAIN(tst_GUIDemo)

@@ -35,6 +35,7 @@ private slots:
     void setupShowsRangeAndStoresRawLevels();
     void remoteKickWhileDisconnected();
     void rangeListFillsTheSpinBox();
+    void rangeBoxFollowsTheRadarsRange();
 
 private:
     QMainWindow* m_window = nullptr;
@@ -209,6 +210,29 @@ void tst_ScannerInfo::rangeListFillsTheSpinBox()
     QCOMPARE(m_form->spinScannerRange->value(), 29);
     m_form->comboScannerRange->setCurrentIndex(9);
     QCOMPARE(m_form->spinScannerRange->value(), 1852);
+}
+
+void tst_ScannerInfo::rangeBoxFollowsTheRadarsRange()
+{
+    // Ranges set elsewhere (the command port, the radar's own snapping) are
+    // shown, each time the radar's range changes; the panel sends nothing.
+    tSetup setup{};
+    for (const int range_m : {5556, 1389, 926, 1000}) {
+        setup.range_dm = uint32_t(range_m) * 10;
+        m_panel->UpdateSetup(setup);
+        QCOMPARE(m_form->spinScannerRange->value(), range_m);
+        const int index = m_form->comboScannerRange->findData(range_m);
+        QCOMPARE(m_form->comboScannerRange->currentIndex(), index);
+    }
+    QCOMPARE(m_form->comboScannerRange->currentIndex(), -1); // 1000 m lies between two entries
+    // A report that repeats the range leaves the operator's entry alone.
+    QSignalSpy edits(m_form->spinScannerRange, qOverload<int>(&QSpinBox::valueChanged));
+    m_form->spinScannerRange->blockSignals(true);
+    m_form->spinScannerRange->setValue(2000);
+    m_form->spinScannerRange->blockSignals(false);
+    m_panel->UpdateSetup(setup);
+    QCOMPARE(m_form->spinScannerRange->value(), 2000);
+    QCOMPARE(edits.count(), 0);
 }
 
 QTEST_MAIN(tst_ScannerInfo)

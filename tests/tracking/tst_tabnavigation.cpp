@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +31,8 @@ private slots:
     void valuesReachTheTrackerInTenths_data();
     void valuesReachTheTrackerInTenths();
     void periodicSendAndEditsThatSendNothing();
+    void readingInTheOperatorsUnits_data();
+    void readingInTheOperatorsUnits();
 
 private:
     template <typename T> T* W(const QString& name) const { return m_page->findChild<T*>(name); }
@@ -232,6 +235,43 @@ void tst_TabNavigation::periodicSendAndEditsThatSendNothing()
     QTRY_COMPARE_WITH_TIMEOUT(int(m_link->recorder.filtered().back().Header().vesselSpeed_dmps), 99, 5000);
     W<QPushButton>("pushNav1Send")->click();
     QVERIFY(!m_tab->SendTimer(1)->isActive());
+}
+
+void tst_TabNavigation::readingInTheOperatorsUnits_data()
+{
+    QTest::addColumn<int>("speedType");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("directionType");
+    QTest::addColumn<double>("direction");
+    QTest::addColumn<int>("magVarType");
+    QTest::addColumn<double>("magVar");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("SOG and true heading") << 1 << 6.2 << 3 << 45.0 << 0 << 0.0 << QString::fromUtf8("SOG 12.1 kn  HDG 45.0°T");
+    QTest::newRow("STW and COG") << 2 << 1.0 << 1 << 359.9 << 0 << 0.0 << QString::fromUtf8("STW 1.9 kn  COG 359.9°T");
+    QTest::newRow("magnetic made true") << 0 << 0.0 << 2 << 350.0 << 1 << 15.5
+                                        << QString::fromUtf8("speed none  HDG 5.5°T");
+    QTest::newRow("magnetic without variation") << 0 << 0.0 << 2 << 350.0 << 0 << 15.5
+                                                << QString::fromUtf8("speed none  HDG 350.0°M");
+    QTest::newRow("nothing") << 0 << 3.0 << 0 << 10.0 << 0 << 0.0 << "speed none  direction none";
+}
+
+void tst_TabNavigation::readingInTheOperatorsUnits()
+{
+    QFETCH(int, speedType);
+    QFETCH(double, speed);
+    QFETCH(int, directionType);
+    QFETCH(double, direction);
+    QFETCH(int, magVarType);
+    QFETCH(double, magVar);
+    QFETCH(QString, text);
+    // Entered on the page in its own units (m/s, degrees): read beside them.
+    W<QComboBox>("comboNav2Speed")->setCurrentIndex(speedType);
+    W<QDoubleSpinBox>("spinNav2Speed")->setValue(speed);
+    W<QComboBox>("comboNav2Direction")->setCurrentIndex(directionType);
+    W<QDoubleSpinBox>("spinNav2Direction")->setValue(direction);
+    W<QComboBox>("comboNav2MagVar")->setCurrentIndex(magVarType);
+    W<QDoubleSpinBox>("spinNav2MagVar")->setValue(magVar);
+    QCOMPARE(W<QLabel>("labelNav2Reading")->text(), text);
 }
 
 QTEST_MAIN(tst_TabNavigation)

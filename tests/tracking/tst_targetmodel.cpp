@@ -63,6 +63,8 @@ private slots:
     void columnTexts_data();
     void columnTexts();
     void headersAndAlignment();
+    void operatorUnits_data();
+    void operatorUnits();
     void pageSelectionAndDisplay();
     void alarmSetupMovesTheControlsOncePerConnection();
 };
@@ -95,7 +97,8 @@ void tst_TargetModel::updateChangesOneRow()
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(model.data(model.index(1, 0)).toInt(), 1);
-    QCOMPARE(model.data(model.index(1, 4)).toUInt(), 1234u);
+    QCOMPARE(model.data(model.index(1, 4), tQTargetModel::kSortRole).toUInt(), 1234u);
+    QCOMPARE(model.data(model.index(1, 4)).toString(), QStringLiteral("1234 m"));
     QCOMPARE(model.data(model.index(0, 0)).toInt(), 0);
     QCOMPARE(model.data(model.index(2, 0)).toInt(), 0);
 }
@@ -129,10 +132,10 @@ void tst_TargetModel::columnTexts_data()
     QTest::newRow("state cancelled all") << 3 << 17 << "ETargetCancelledAll";
     QTest::newRow("state bad") << 3 << int(0xBAD15BAD) << "Bad-State";
     QTest::newRow("state 40") << 3 << 40 << "Invalid State (40)";
-    QTest::newRow("bearing") << 5 << 1234 << "123.4";
+    QTest::newRow("bearing, true") << 5 << 1234 << "123.4";
     QTest::newRow("course") << 6 << 3599 << "359.9";
-    QTest::newRow("speed") << 7 << 57 << "5.7";
-    QTest::newRow("cpa") << 8 << 420 << "420";
+    QTest::newRow("speed, knots") << 7 << 57 << "11.1";
+    QTest::newRow("cpa, metres below a mile") << 8 << 420 << "420 m";
 }
 
 void tst_TargetModel::columnTexts()
@@ -143,7 +146,7 @@ void tst_TargetModel::columnTexts()
     tTargetPtr t = Target(1);
     switch (column) {
     case 3: t->state = uint32_t(value); break;
-    case 5: t->bearing_ddeg = uint32_t(value); break;
+    case 5: t->trueBearing_ddeg = uint32_t(value); break;
     case 6: t->course_ddeg = uint32_t(value); break;
     case 7: t->speed_dmps = uint32_t(value); break;
     case 8: t->cpa_m = uint32_t(value); break;
@@ -154,6 +157,42 @@ void tst_TargetModel::columnTexts()
     QCOMPARE(model.data(model.index(0, column)).toString(), text);
 }
 
+void tst_TargetModel::operatorUnits_data()
+{
+    QTest::addColumn<uint>("range_m");
+    QTest::addColumn<uint>("trueBearing_ddeg");
+    QTest::addColumn<uint>("speed_dmps");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("bearing");
+    QTest::addColumn<QString>("speed");
+    QTest::newRow("below a mile: metres") << 1851u << 1234u << 0u << "1851 m" << "123.4" << "0.0";
+    QTest::newRow("a mile: NM") << 1852u << 3599u << 51u << "1.00 NM" << "359.9" << "9.9";
+    QTest::newRow("3 NM, north, 12 kn") << 5556u << 0u << 62u << "3.00 NM" << "0.0" << "12.1";
+    QTest::newRow("tenths of a mile") << 3000u << 900u << 257u << "1.62 NM" << "90.0" << "50.0";
+}
+
+void tst_TargetModel::operatorUnits()
+{
+    QFETCH(uint, range_m);
+    QFETCH(uint, trueBearing_ddeg);
+    QFETCH(uint, speed_dmps);
+    tQTargetModel model;
+    tTargetPtr t = Target(4);
+    t->range_m = range_m;
+    t->cpa_m = range_m;
+    t->trueBearing_ddeg = uint16_t(trueBearing_ddeg);
+    t->bearing_ddeg = uint16_t((trueBearing_ddeg + 900) % 3600); // relative: not what is shown
+    t->course_ddeg = uint16_t(trueBearing_ddeg);
+    t->speed_dmps = speed_dmps;
+    model.UpdateTarget(t);
+    QTEST(model.data(model.index(0, 4)).toString(), "range");
+    QTEST(model.data(model.index(0, 8)).toString(), "range");
+    QTEST(model.data(model.index(0, 5)).toString(), "bearing");
+    QTEST(model.data(model.index(0, 6)).toString(), "bearing");
+    QTEST(model.data(model.index(0, 7)).toString(), "speed");
+    QCOMPARE(model.data(model.index(0, 7), tQTargetModel::kSortRole).toDouble(), speed_dmps / 10.0);
+}
+
 void tst_TargetModel::headersAndAlignment()
 {
     tQTargetModel model;
@@ -161,8 +200,8 @@ void tst_TargetModel::headersAndAlignment()
     QStringList headers;
     for (int c = 0; c < 10; ++c)
         headers << model.headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"Updates", "ServerID", "ClientID", "State", "Range (m)", "Bearing (deg)",
-                                   "Course (deg)", "Speed (m/s)", "CPA (m)", "TCPA"}));
+    QCOMPARE(headers, (QStringList{"Updates", "ServerID", "ClientID", "State", "Range", QString::fromUtf8("Bearing (°T)"),
+                                   QString::fromUtf8("Course (°T)"), "Speed (kn)", "CPA", "TCPA"}));
     QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
     QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));

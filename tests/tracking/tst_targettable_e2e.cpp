@@ -40,7 +40,7 @@ bool Live(const tQTargetModel& model, int row)
 int AlphaRow(const tQTargetModel& model, int32_t except = 0)
 {
     for (int row = 0; row < model.rowCount(); ++row)
-        if (Live(model, row) && qAbs(model.data(model.index(row, 4)).toInt() - 926) < 80
+        if (Live(model, row) && qAbs(model.data(model.index(row, 4), tQTargetModel::kSortRole).toInt() - 926) < 80
             && model.data(model.index(row, 1)).toInt() != except)
             return row;
     return -1;

@@ -1,0 +1,303 @@
+// The console view on the main window's own pictures: the picture square,
+// as large as the window allows and fixed to the pixel while 0, 1 and 12
+// alarms come and go, at 1280 x 800 and 1920 x 1080; the alarm list's fixed
+// lines, "+n more" and its two acknowledgements; a click on a target's
+// symbol shows the target's data; the picture goes back to its page; the
+// night palette is dark red and amber on black.
+#include "alarms/tAlarmRecord.h"
+#include "console/tConsoleAlarmList.h"
+#include "console/tConsolePalette.h"
+#include "console/tConsoleView.h"
+#include "display/tNightColourTable.h"
+#include "display/tOperatorLayer.h"
+#include "display/tOwnShipMotion.h"
+#include "display/tPaletteTable.h"
+#include "display/tQPPITMFrame.h"
+#include "display/tTabPPI.h"
+#include "display/tTabPPITM.h"
+#include "ui_GUIDemo.h"
+#include "PictureTestSupport.h"
+#include "TestDataRoot.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace PictureTest;
+using Vesmar::RadarSDK::tTarget;
+
+namespace {
+
+tTargetPtr Track(int32_t id, uint32_t state, uint32_t range_m, uint32_t bearing_ddeg)
+{
+    tTargetPtr t(new tTarget{});
+    t->valid = state <= 3 ? 1 : 0;
+    t->serverID = id;
+    t->state = state;
+    t->range_m = range_m;
+    t->bearing_ddeg = uint16_t(bearing_ddeg);
+    t->trueBearing_ddeg = uint16_t(bearing_ddeg);
+    t->course_ddeg = 2700;
+    t->speed_dmps = 62;
+    t->cpa_m = 120;
+    t->tcpa_s = 480;
+    return t;
+}
+
+// The main window's two plan pictures on their pages, with a console.
+struct tStation
+{
+    tStation()
+    {
+        ppi = std::make_unique<tTabPPI>(&form.ui, &form.window, &form.zones);
+        tm = std::make_unique<tTabPPITM>(&form.ui, &form.window, &form.zones);
+        tm->MotionTimer().stop();
+        // 3 NM, heading 0.
+        const t9174Spoke spoke = MakeSpoke(0, 0, 1024, 2778, 1000, 0);
+        ppi->ProcessSpoke(&spoke);
+        tm->ProcessSpoke(&spoke);
+        console = std::make_unique<tConsoleView>(record);
+        console->SetPictures(ppi->Frame(), tm->Frame());
+    }
+    ~tStation() { console.reset(); }
+    tForm form;
+    tAlarmRecord record;
+    std::unique_ptr<tTabPPI> ppi;
+    std::unique_ptr<tTabPPITM> tm;
+    std::unique_ptr<tConsoleView> console;
+};
+
+} // namespace
+
+class tst_Console : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void pictureNeverMovesAsAlarmsComeAndGo_data();
+    void pictureNeverMovesAsAlarmsComeAndGo();
+    void alarmListFixedLinesAndAcknowledgements();
+    void clickOnATargetShowsItsData();
+    void pictureGoesBackToItsPage();
+    void trueMotionWhenOwnMotionIsKnown();
+    void nightIsDarkRedAndAmberOnBlack();
+
+private:
+    std::unique_ptr<TestDataRoot> m_root;
+};
+
+void tst_Console::init()
+{
+    m_root.reset();
+    m_root.reset(new TestDataRoot);
+    tOperatorLayer::SetSettingsFile(QString());
+}
+
+void tst_Console::pictureNeverMovesAsAlarmsComeAndGo_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<int>("side"); // the largest square beside the panel
+    // 800 - 2 x 6 margins; 1080 - 12.
+    QTest::newRow("1280x800 PPI") << QSize(1280, 800) << int(tConsoleView::EPicturePPI) << 788;
+    QTest::newRow("1280x800 PPI TM") << QSize(1280, 800) << int(tConsoleView::EPicturePPITM) << 788;
+    QTest::newRow("1920x1080 PPI") << QSize(1920, 1080) << int(tConsoleView::EPicturePPI) << 1068;
+    // Narrow and tall: the width left beside the panel decides.
+    QTest::newRow("1024x1080 PPI") << QSize(1024, 1080) << int(tConsoleView::EPicturePPI) << 1024 - 380 - 18;
+}
+
+void tst_Console::pictureNeverMovesAsAlarmsComeAndGo()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, picture);
+    QFETCH(int, side);
+    tStation station;
+    tConsoleView& console = *station.console;
+    console.ChoosePicture(tConsoleView::ePicture(picture));
+    console.resize(window);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QCOMPARE(console.size(), window);
+    tQCustomFrame* frame = console.Frame();
+    QVERIFY(frame);
+    QCOMPARE(frame->window(), static_cast<QWidget*>(&console));
+    auto placed = [frame, &console] { return QRect(frame->mapTo(&console, QPoint(0, 0)), frame->size()); };
+    const QRect first = placed();
+    QCOMPARE(first.width(), side);
+    QCOMPARE(first.height(), side);
+    QCOMPARE(first, console.PictureGeometry());
+    QVERIFY(first.right() < window.width() - tConsoleView::kPanelWidth);
+
+    // 0, 1 and 12 alarms, then none again: not a pixel of difference.
+    for (const int count : {1, 12, 0, 12, 1}) {
+        for (const tAlarm& alarm : station.record.Snapshot())
+            station.record.Clear(alarm.id);
+        for (int i = 0; i < count; ++i)
+            station.record.Raise(QStringLiteral("a%1").arg(i), i % 2 ? eAlarmKind::DangerousTarget : eAlarmKind::GuardZone,
+                                 QStringLiteral("Alarm number %1 with a long text that must not widen anything").arg(i));
+        QCoreApplication::processEvents();
+        QCOMPARE(placed(), first);
+        QCOMPARE(console.AlarmList()->Lines().size(), qMin(count, tConsoleAlarmList::kRows));
+    }
+    // What is drawn there is the picture (its own ring colours, not the panel).
+    const QImage shot = console.grab(first).toImage();
+    QCOMPARE(shot.size(), first.size() * shot.devicePixelRatio());
+}
+
+void tst_Console::alarmListFixedLinesAndAcknowledgements()
+{
+    tAlarmRecord record;
+    tConsoleAlarmList list(record);
+    list.resize(360, list.sizeHint().height());
+    list.show();
+    const int height = list.height();
+    QCOMPARE(tConsoleAlarmList::kRows, 5);
+    for (int n = 1; n <= 7; ++n) {
+        record.Raise(QStringLiteral("z%1").arg(n), eAlarmKind::GuardZone, QStringLiteral("Zone %1").arg(n));
+        QCOMPARE(list.height(), height);
+        if (n <= tConsoleAlarmList::kRows)
+            QCOMPARE(list.Lines().size(), n);
+        else
+            QCOMPARE(list.Lines().last(), QStringLiteral("+%1 more").arg(n - (tConsoleAlarmList::kRows - 1)));
+    }
+    QCOMPARE(list.Lines().size(), tConsoleAlarmList::kRows);
+    // A dangerous target comes first, however late.
+    record.Raise("t9", eAlarmKind::DangerousTarget, "Dangerous target 9: CPA 0 m, TCPA 8:00");
+    QCOMPARE(list.Lines().first(), QStringLiteral("Dangerous target 9: CPA 0 m, TCPA 8:00"));
+    // Nothing selected, nothing to acknowledge; the selected one only.
+    QVERIFY(!list.AcknowledgeButton()->isEnabled());
+    list.Select(1);
+    QCOMPARE(list.SelectedId(), QStringLiteral("z1"));
+    QTest::mouseClick(list.AcknowledgeButton(), Qt::LeftButton);
+    QCOMPARE(record.UnacknowledgedCount(), 7);
+    // The "+n more" line is no alarm to acknowledge.
+    list.Select(tConsoleAlarmList::kRows - 1);
+    QVERIFY(list.SelectedId().isEmpty());
+    QVERIFY(!list.AcknowledgeButton()->isEnabled());
+    QTest::mouseClick(list.AcknowledgeAllButton(), Qt::LeftButton);
+    QCOMPARE(record.UnacknowledgedCount(), 0);
+    QVERIFY(!list.AcknowledgeAllButton()->isEnabled());
+    QCOMPARE(list.height(), height);
+}
+
+void tst_Console::clickOnATargetShowsItsData()
+{
+    tStation station;
+    tConsoleView& console = *station.console;
+    console.ChoosePicture(tConsoleView::EPicturePPI);
+    console.resize(1280, 800);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    // 1000 m dead ahead, then a second report a revolution later.
+    const tTargetPtr report = Track(7, 1, 1000, 0);
+    station.ppi->UpdateTarget(report);
+    console.UpdateTarget(report);
+    tQCustomFrame* frame = console.Frame();
+    int x = 0;
+    int y = 0;
+    frame->PolarToPixel(1000.0 / frame->MetresPerSample(), 0.0, x, y);
+    QCOMPARE(console.Text("id"), QStringLiteral("---"));
+    // A click beside the symbol is no click on it.
+    QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, QPoint(x + 40, y));
+    QCOMPARE(console.SelectedTarget(), 0);
+    QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, QPoint(x + 2, y - 3));
+    QCOMPARE(console.SelectedTarget(), 7);
+    QCOMPARE(console.Text("id"), QStringLiteral("7"));
+    QCOMPARE(console.Text("trange"), QStringLiteral("1000 m"));
+    QCOMPARE(console.Text("tbearing"), QString::fromUtf8("0.0°T"));
+    QCOMPARE(console.Text("tcourse"), QString::fromUtf8("270.0°T"));
+    QCOMPARE(console.Text("tspeed"), QStringLiteral("12.1 kn"));
+    QCOMPARE(console.Text("tcpa"), QStringLiteral("120 m"));
+    QCOMPARE(console.Text("ttcpa"), QStringLiteral("8:00"));
+    QVERIFY(console.Text("tage").endsWith(" s"));
+    // The next report moves the readout on; the loss says so.
+    const tTargetPtr closer = Track(7, 1, 2000, 900);
+    station.ppi->UpdateTarget(closer);
+    console.UpdateTarget(closer);
+    QCOMPARE(console.Text("trange"), QStringLiteral("1.08 NM"));
+    station.ppi->UpdateTarget(Track(7, 5, 0, 0));
+    console.UpdateTarget(Track(7, 5, 0, 0));
+    QCOMPARE(console.Text("id"), QStringLiteral("7  lost: out of range"));
+    QCOMPARE(console.Text("trange"), QStringLiteral("1.08 NM"));
+}
+
+void tst_Console::pictureGoesBackToItsPage()
+{
+    tStation station;
+    QWidget* page = station.form.ui.tabPPI;
+    tQCustomFrame* frame = station.ppi->Frame();
+    QCOMPARE(frame->parentWidget(), page);
+    const int index = page->layout()->indexOf(frame);
+    QVERIFY(index >= 0);
+    station.console->ChoosePicture(tConsoleView::EPicturePPI);
+    QVERIFY(frame->parentWidget() != page);
+    QCOMPARE(page->layout()->indexOf(frame), -1);
+    // The other picture: the first goes home, the second comes.
+    station.console->ChoosePicture(tConsoleView::EPicturePPITM);
+    QCOMPARE(frame->parentWidget(), page);
+    QCOMPARE(page->layout()->indexOf(frame), index);
+    QCOMPARE(station.console->Frame(), station.tm->Frame());
+    station.console->ReturnPicture();
+    QCOMPARE(station.tm->Frame()->parentWidget(), station.form.ui.tabPPITM);
+    QVERIFY(!station.console->Frame());
+}
+
+void tst_Console::trueMotionWhenOwnMotionIsKnown()
+{
+    tStation station;
+    auto* tm = static_cast<tQPPITMFrame*>(station.tm->Frame());
+    QCOMPARE(tm->MotionMode(), EMotionRelative);
+    // Unknown own motion: the picture stays relative.
+    station.console->ChoosePicture(tConsoleView::EPicturePPITM);
+    QCOMPARE(tm->MotionMode(), EMotionRelative);
+    QCOMPARE(station.console->Text("sog"), QStringLiteral("---  (no source)"));
+    station.console->ReturnPicture();
+    tOwnShipMotion motion;
+    motion.Update(0, 1, 51, 1, 900, 0, 0);
+    station.console->SetOwnShip(motion);
+    QCOMPARE(station.console->Text("sog"), QStringLiteral("9.9 kn  (Navigation page)"));
+    QCOMPARE(station.console->Text("cog"), QString::fromUtf8("090.0°T  (Navigation page)"));
+    station.console->ChoosePicture(tConsoleView::EPicturePPITM);
+    QCOMPARE(tm->MotionMode(), EMotionTrue);
+}
+
+void tst_Console::nightIsDarkRedAndAmberOnBlack()
+{
+    QCOMPARE(ConsolePalette::Background(eConsolePalette::Night), QColor(Qt::black));
+    const QColor text = ConsolePalette::Text(eConsolePalette::Night);
+    QVERIFY(text.red() > text.green() && text.blue() == 0 && text.red() <= 160);
+    QCOMPARE(ConsolePalette::PicturePalette(eConsolePalette::Night), tPaletteTable::kNight);
+    // Every echo and trail colour: red over green, no blue, never bright.
+    tPaletteTable tables;
+    const auto* night = tables.Table(tPaletteTable::kNight, false);
+    QVERIFY(night && night == tables.Table(tPaletteTable::kNight, true));
+    QCOMPARE(night->GetColour(0), 0xFF000000u);
+    for (unsigned i = 0; i < 256; ++i) {
+        const QColor c = QColor::fromRgb(night->GetColour(i));
+        QVERIFY2(c.blue() == 0 && c.red() >= c.green() && c.red() <= 200,
+                 qPrintable(QStringLiteral("entry %1: %2").arg(i).arg(c.name())));
+    }
+    // Stronger echoes are brighter.
+    QVERIFY(QColor::fromRgb(night->GetColour(15)).red() > QColor::fromRgb(night->GetColour(1)).red());
+
+    // The console's panel turns black at night.
+    tStation station;
+    tConsoleView& console = *station.console;
+    console.resize(1280, 800);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QSignalSpy palettes(&console, &tConsoleView::PaletteChanged);
+    console.SetPalette(eConsolePalette::Night);
+    QCOMPARE(palettes.count(), 1);
+    const QImage shot = console.grab().toImage();
+    const QPoint panelCorner(1280 - tConsoleView::kPanelWidth, 790);
+    QCOMPARE(shot.pixelColor(panelCorner * shot.devicePixelRatio()), QColor(Qt::black));
+    console.SetPalette(eConsolePalette::Day);
+    QCOMPARE(console.grab().toImage().pixelColor(panelCorner * shot.devicePixelRatio()),
+             ConsolePalette::Background(eConsolePalette::Day));
+}
+
+QTEST_MAIN(tst_Console)
+#include "tst_console.moc"
