@@ -41,3 +41,13 @@ QString tDataStrip::EblVrmText(int index) const
 {
     return index == 0 ? m_ui->labelStripEblVrm1->text() : m_ui->labelStripEblVrm2->text();
 }
+
+QString tDataStrip::StationMarkText() const
+{
+    return m_ui->labelStripStation->text();
+}
+
+void tDataStrip::SetStationMark(const QString& mark)
+{
+    m_ui->labelStripStation->setText(mark);
+}

@@ -21,9 +21,12 @@ public:
     QString ModeText() const;
     QString CursorText() const;
     QString EblVrmText(int index) const;
+    // "REC" while the station records the radar; empty otherwise.
+    QString StationMarkText() const;
 
 public slots:
     void Refresh();
+    void SetStationMark(const QString& mark);
 
 private:
     std::unique_ptr<Ui::DataStrip> m_ui;
