@@ -30,6 +30,11 @@ QString dataDirectory()
     return dataRoot() + QStringLiteral("/data/radar/data/");
 }
 
+QString recordingsDirectory()
+{
+    return dataRoot() + QStringLiteral("/data/radar/recordings/");
+}
+
 QString captureDirectory(const QDate& day)
 {
     return dataRoot() + QStringLiteral("/data/radar/") + day.toString(QStringLiteral("yyyy-MM-dd"));

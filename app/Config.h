@@ -16,6 +16,8 @@ QString dataDirectory();
 // data root + "/data/radar/" + date as yyyy-MM-dd.
 QString captureDirectory(const QDate& day);
 QString configFilePath();
+// data root + "/data/radar/recordings/" (ends in "/"): the radar recordings.
+QString recordingsDirectory();
 
 void ensureDataDirectories();
 // Creates today's capture directory, the data directory and, when missing, the

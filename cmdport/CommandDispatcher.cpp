@@ -132,6 +132,27 @@ QString runSetting(const SettingCommand& command)
     return QStringLiteral("ERR cmd");
 }
 
+QString record(bool on)
+{
+    QObject* recorder = nullptr;
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        if (!tRadarStatus::instance().imageClient)
+            return QStringLiteral("ERR no_client");
+        recorder = tRadarStatus::instance().recorder;
+    }
+    if (!recorder)
+        return QStringLiteral("ERR no_recorder");
+    // The recorder takes the status lock itself, on the user-interface
+    // thread, while this thread waits.
+    bool done = false;
+    const bool invoked = QMetaObject::invokeMethod(recorder, "SetRecording", Qt::BlockingQueuedConnection,
+                                                   Q_RETURN_ARG(bool, done), Q_ARG(bool, on));
+    if (!invoked || !done)
+        return on ? QStringLiteral("ERR radar.record cannot_record") : QStringLiteral("ERR radar.record off_failed");
+    return on ? QStringLiteral("OK radar.record on") : QStringLiteral("OK radar.record off");
+}
+
 QString power(int mode)
 {
     auto* client = publishedImageClient();
@@ -274,7 +295,10 @@ QString stateJson(const tRadarStatus& s, qint64 epochSeconds)
     json += QStringLiteral(",\"sea\":") + QString::number(s.sea);
     json += QStringLiteral(",\"rain\":") + QString::number(s.rain);
     json += QStringLiteral(",\"ftc\":") + QString::number(s.ftc);
-    json += QStringLiteral(",\"serial\":\"") + jsonEscape(s.serial) + QStringLiteral("\"}");
+    json += QStringLiteral(",\"serial\":\"") + jsonEscape(s.serial);
+    json += QStringLiteral("\",\"recording\":") + QString::number(s.recording ? 1 : 0);
+    json += QStringLiteral(",\"playback\":") + QString::number(s.playback ? 1 : 0);
+    json += QStringLiteral(",\"playback_time\":\"") + jsonEscape(s.playbackTime) + QStringLiteral("\"}");
     return json;
 }
 
@@ -333,6 +357,10 @@ QString dispatchCommand(const QByteArray& bytes, QTcpSocket* client, QTcpServer*
         return kick(true);
     if (command == QLatin1String("set radar.power unkick"))
         return kick(false);
+    if (command == QLatin1String("set radar.record on"))
+        return record(true);
+    if (command == QLatin1String("set radar.record off"))
+        return record(false);
     if (command == QLatin1String("set radar kill")) {
         kill(client, server);
         if (serviceEnded)

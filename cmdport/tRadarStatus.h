@@ -28,6 +28,14 @@ struct tRadarStatus
     // meta-object system (a blocking queued call by name), so it is held as a
     // plain QObject and the command port needs no knowledge of the panel.
     QObject* scannerPanel = nullptr;
+    // Whether the radar is being recorded, and the recorder that the command
+    // port asks (by name, like the panel) to start or stop.
+    bool recording = false;
+    QObject* recorder = nullptr;
+    // A recording playing back as the radar, and where it stands (its own
+    // time, UTC, ISO 8601; empty otherwise).
+    bool playback = false;
+    QString playbackTime;
 
     static tRadarStatus& instance();
     static QMutex& lock();

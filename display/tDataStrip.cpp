@@ -53,3 +53,13 @@ QString tDataStrip::VideoText() const
 {
     return m_ui->labelStripVideo->text();
 }
+
+QString tDataStrip::StationMarkText() const
+{
+    return m_ui->labelStripStation->text();
+}
+
+void tDataStrip::SetStationMark(const QString& mark)
+{
+    m_ui->labelStripStation->setText(mark);
+}

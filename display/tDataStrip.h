@@ -23,9 +23,12 @@ public:
     QString EblVrmText(int index) const;
     QString VectorText() const;
     QString VideoText() const;
+    // "REC" while the station records the radar; empty otherwise.
+    QString StationMarkText() const;
 
 public slots:
     void Refresh();
+    void SetStationMark(const QString& mark);
 
 private:
     std::unique_ptr<Ui::DataStrip> m_ui;

@@ -21,7 +21,7 @@ tTabBScan::tTabBScan(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
     : tTabBaseSpokes(form, parent, new tQBScanFrame(form->tabBScan, nullptr, zones))
 {
     form->verticalLayout_tabBscan->addWidget(m_frame);
-    form->verticalLayout_tabBscan->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabBScan));
+    form->verticalLayout_tabBscan->addWidget(MakeDataStrip(form->tabBScan));
     static_cast<tQBScanFrame*>(Frame())->SetShownPicture([this](const QSize& size) {
         const QImage* shown = ShownPicture(size);
         // Columns that arrived after this paint was asked for are brought up

@@ -1,6 +1,7 @@
 #include "display/tTabBaseSpokes.h"
 
 #include "display/SpokeReader.h"
+#include "display/tDataStrip.h"
 #include "display/tQCustomFrame.h"
 
 tTabBaseSpokes::tTabBaseSpokes(Ui::GUIDemo* form, QObject* parent, tQCustomFrame* frame)
@@ -36,6 +37,28 @@ void tTabBaseSpokes::UpdateTarget(tTargetPtr target)
 }
 
 void tTabBaseSpokes::ClearPicture() {}
+
+tDataStrip* tTabBaseSpokes::DataStrip() const
+{
+    return m_dataStrip.data();
+}
+
+tDataStrip* tTabBaseSpokes::MakeDataStrip(QWidget* page)
+{
+    m_dataStrip = new tDataStrip(m_frame->OperatorLayer(), page);
+    return m_dataStrip;
+}
+
+void tTabBaseSpokes::SetRecording(bool recording)
+{
+    SetStationMark(recording ? QStringLiteral("REC") : QString());
+}
+
+void tTabBaseSpokes::SetStationMark(const QString& mark)
+{
+    if (m_dataStrip)
+        m_dataStrip->SetStationMark(mark);
+}
 
 void tTabBaseSpokes::SetVideoState(eVideoState state)
 {

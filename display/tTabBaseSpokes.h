@@ -14,6 +14,7 @@
 
 #include "display/tQCustomFrame.h"
 namespace Ui { class GUIDemo; }
+class tDataStrip;
 namespace Vesmar { namespace RadarSDK { namespace Spoke { struct t9174Spoke; } } }
 
 class tTabBaseSpokes : public QObject
@@ -33,11 +34,16 @@ public:
     virtual void ClearPicture();
 
     tQCustomFrame* Frame() const { return m_frame; }
+    tDataStrip* DataStrip() const;
     bool Repainting() const { return m_repaintTimer.isActive(); }
 
 public slots:
     // Shows the video state on the picture at once.
     void SetVideoState(eVideoState state);
+    // "REC" on the data strip while the radar is recorded.
+    void SetRecording(bool recording);
+    // Any mark of the station's on the data strip ("PLAYBACK" and the time).
+    void SetStationMark(const QString& mark);
 
 signals:
     void AcquireTarget(double sample, double degrees);
@@ -50,6 +56,9 @@ protected:
     // (user-interface thread); the whole frame unless the picture can tell.
     virtual QRegion ChangedArea();
 
+    // The data strip under the picture, made once by each page.
+    tDataStrip* MakeDataStrip(QWidget* page);
+
     // Keeps the frame's range scale in step with the spokes' cell size.
     void ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
 
@@ -60,4 +69,5 @@ protected:
     int m_idleTicks = 0;
     uint m_paintedOverlay = 0; // the overlay digest of the last whole paint
     Ui::GUIDemo* m_form;
+    QPointer<tDataStrip> m_dataStrip;
 };

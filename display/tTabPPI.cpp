@@ -23,7 +23,7 @@ tTabPPI::tTabPPI(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable* zo
     , m_controller(new Image::tPPIController())
 {
     form->verticalLayout_tabPPI->addWidget(m_frame);
-    form->verticalLayout_tabPPI->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabPPI));
+    form->verticalLayout_tabPPI->addWidget(MakeDataStrip(form->tabPPI));
     Frame_ChangeTrailsTime(m_ppiFrame->TrailsTime());
     if (m_ppiFrame->Palette() >= 0 && m_ppiFrame->Palette() <= 2) {
         m_palette = m_ppiFrame->Palette();

@@ -20,7 +20,7 @@ tTabPPITM::tTabPPITM(Ui::GUIDemo* form, QWidget* parent, const tZoneOverlayTable
     , m_tmFrame(static_cast<tQPPITMFrame*>(Frame()))
 {
     form->verticalLayout_tabPPITM->addWidget(m_frame);
-    form->verticalLayout_tabPPITM->addWidget(new tDataStrip(m_frame->OperatorLayer(), form->tabPPITM));
+    form->verticalLayout_tabPPITM->addWidget(MakeDataStrip(form->tabPPITM));
     Frame_ChangeOrientationMode(m_tmFrame->OrientationMode());
     Frame_ChangeTrailsMotionMode(m_tmFrame->TrailsMotionMode());
     Frame_ChangeTrailsTime(m_tmFrame->TrailsTime());

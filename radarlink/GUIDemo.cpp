@@ -7,6 +7,9 @@
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "capture/MyImage.h"
+#include "playback/tPlaybackBar.h"
+#include "playback/tPlaybackRadar.h"
+#include "recorder/tRadarRecorder.h"
 #include "cmdport/tRadarStatus.h"
 #include "console/tConsoleView.h"
 #include "display/SpokeReader.h"
@@ -48,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Vesmar::RadarSDK;
 
@@ -147,6 +151,10 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
                 m_TabPPI->SetOwnShip(m_TabPPITM->OwnShip());
                 if (m_Console)
                     m_Console->SetOwnShip(m_TabPPITM->OwnShip());
+                const tOwnShipMotion& own = m_TabPPITM->OwnShip();
+                const double unknown = std::numeric_limits<double>::quiet_NaN();
+                m_Recorder->OwnShipChanged(unknown, unknown, unknown, own.CourseKnown() ? own.Course_deg() : unknown,
+                                           own.SpeedKnown() ? own.Speed_mps() * 3600.0 / 1852.0 : unknown);
             });
 
     // Alarms of a window before this one (a process makes one, tests several)
@@ -227,6 +235,32 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     m_AlarmBar = new tAlarmBar(tAlarmRecord::instance(), ui->centralWidget);
     ui->verticalLayout_central->insertWidget(ui->verticalLayout_central->indexOf(ui->tabs), m_AlarmBar);
 
+    // The recorder observes the radar beside this window; the Record button
+    // and the "REC" mark follow it, whoever started or stopped it.
+    m_Recorder = new tRadarRecorder(tAlarmRecord::instance(), this);
+    connect(m_MultiRadar, &tMultiRadar::RecordClicked, m_Recorder, [this](bool on) {
+        if (!m_Recorder->SetRecording(on))
+            ui->pushMultiRadarRecord->setChecked(m_Recorder->Recording());
+    });
+    connect(m_Recorder, &tRadarRecorder::RecordingChanged, ui->pushMultiRadarRecord, &QPushButton::setChecked);
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+        connect(m_Recorder, &tRadarRecorder::RecordingChanged, picture, &tTabBaseSpokes::SetRecording);
+    // A recording that ends is a radar of the list from now on.
+    connect(m_Recorder, &tRadarRecorder::RecordingChanged, m_MultiRadar, [this](bool recording) {
+        if (!recording)
+            m_MultiRadar->MultiRadar_UpdateRadarList();
+    });
+
+    // A recording played back calls this window as the radar's library does;
+    // its controls sit above the pages, its mark on every data strip.
+    m_Playback = new tPlaybackRadar({this, this, this, this}, this);
+    m_PlaybackBar = new tPlaybackBar(m_Playback, ui->centralWidget);
+    ui->verticalLayout_central->insertWidget(ui->verticalLayout_central->indexOf(ui->tabs), m_PlaybackBar);
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
+                                    static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+        connect(m_Playback, &tPlaybackRadar::MarkChanged, picture, &tTabBaseSpokes::SetStationMark);
+
     ensureDataDirectories();
     ensureConfigFile();
     readAutoConnectSettings(m_AutoConnect, configFilePath());
@@ -254,6 +288,9 @@ GUIDemo::~GUIDemo()
         if (status.scannerPanel == m_ScannerInfo)
             status.scannerPanel = nullptr;
     }
+    // The player calls the pages from its thread: it goes before they do.
+    delete m_Playback;
+    m_Playback = nullptr;
     disconnect(m_MultiRadar, &tMultiRadar::ConnectChanged, this, &GUIDemo::MultiRadar_ConnectChanged);
     for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
@@ -272,6 +309,9 @@ GUIDemo::~GUIDemo()
     // Nothing can call the capture any more: every observer is gone.
     delete m_Image;
     m_Image = nullptr;
+    // Nor the recorder: it writes its index and closes its file.
+    delete m_Recorder;
+    m_Recorder = nullptr;
 
     delete m_TabUpgrader;
     delete m_TabPerfMonitor;
@@ -463,7 +503,8 @@ void GUIDemo::UpdateSpoke(const Spoke::t9174Spoke* spoke)
     m_TabPPITM->ProcessSpoke(spoke);
     m_VideoState->SpokeArrived(uint32_t(SpokeReader::azimuthStep(*spoke)));
     m_LinkWatch->ReportArrived();
-    m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
+    if (m_CaptureSpokes.load(std::memory_order_relaxed))
+        m_Image->processSpoke_slot(spoke, m_PixelCellSize_mm.load());
     tSpokeFeed::instance().publish(*spoke);
 }
 
@@ -893,18 +934,26 @@ void GUIDemo::RemoveImageObservers()
     m_ImageClient->RemoveSpokeObserver(this);
     m_ImageClient->RemoveInstallationObserver(this);
     m_ImageClient->GetFeatureManager().RemoveObserver(this);
+    m_ImageClient->RemoveStateObserver(m_Recorder);
+    m_ImageClient->RemoveSpokeObserver(m_Recorder);
 }
 
 void GUIDemo::RemoveTrackingObservers()
 {
     m_TrackingClient->RemoveStateObserver(this);
     m_TrackingClient->RemoveTargetTrackingObserver(this);
+    m_TrackingClient->RemoveStateObserver(m_Recorder);
+    m_TrackingClient->RemoveTargetTrackingObserver(m_Recorder);
 }
 
 void GUIDemo::Connect()
 {
     SetTransmitColour(QColor(Qt::gray));
     const QString serial = m_MultiRadar->SelectedSerial();
+    if (tPlaybackRadar::IsPlaybackSerial(serial)) {
+        ConnectPlayback(serial);
+        return;
+    }
     const unsigned instance = m_MultiRadar->SelectedInstance();
     const QByteArray serialUtf8 = serial.toUtf8();
 
@@ -912,6 +961,8 @@ void GUIDemo::Connect()
     m_ImageClient->AddSpokeObserver(this);
     m_ImageClient->AddInstallationObserver(this);
     m_ImageClient->GetFeatureManager().AddObserver(this);
+    m_ImageClient->AddStateObserver(m_Recorder);
+    m_ImageClient->AddSpokeObserver(m_Recorder);
     {
         QMutexLocker locker(&m_ReportLock);
         m_ModeReported = false;
@@ -924,6 +975,8 @@ void GUIDemo::Connect()
 
     m_TrackingClient->AddStateObserver(this);
     m_TrackingClient->AddTargetTrackingObserver(this);
+    m_TrackingClient->AddStateObserver(m_Recorder);
+    m_TrackingClient->AddTargetTrackingObserver(m_Recorder);
     {
         QMutexLocker locker(&m_ReportLock);
         m_ForceAlarmSetup = true;
@@ -979,6 +1032,8 @@ void GUIDemo::Connect()
         m_TabAdvanced->OnConnected(m_ImageClient);
         m_TabGuardZone->OnConnected(m_ImageClient);
         m_TabSectorBlanking->OnConnected(m_ImageClient);
+        ui->pushMultiRadarRecord->setEnabled(true);
+        m_Recorder->SetRadar(serial);
         m_ImageClient->QueryAll();
         return;
     }
@@ -1012,8 +1067,60 @@ void GUIDemo::Connect()
     m_MultiRadar->SetConnectChecked(false);
 }
 
+void GUIDemo::ConnectPlayback(const QString& serial)
+{
+    // A played-back sea goes into the captures only when asked.
+    m_CaptureSpokes = readConfigValue(configFilePath(), QStringLiteral("radar_playback_captures")) == QLatin1String("1");
+    if (!m_Playback->Open(serial)) {
+        m_CaptureSpokes = true;
+        QMessageBox::critical(this, QStringLiteral("Error"),
+                              QStringLiteral("Cannot play the recording ") + serial + QStringLiteral(": ") + m_Playback->Error(),
+                              QMessageBox::Ok);
+        m_MultiRadar->SetConnectChecked(false);
+        return;
+    }
+    ClearZoneOverlays(m_ZoneOverlays);
+    ForgetRadarAlarmsAndTracks();
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus& status = tRadarStatus::instance();
+        status.power = 1;
+        status.transmit = 0;
+        status.kick = 0;
+        status.rpm = 35;
+        status.health = true;
+        status.serial = serial;
+    }
+    {
+        QMutexLocker locker(&m_ReportLock);
+        m_ForceMode = true;
+        m_ForceSetup = true;
+        m_ForceAdvancedState = true;
+    }
+    // No page gets a client: nothing that would change a radar can be used.
+    m_TabBScan->ClearPicture();
+    m_TabPPI->ClearPicture();
+    m_TabPPITM->ClearPicture();
+    m_VideoState->SetConnected(true);
+    m_TabBScan->Activate();
+    m_TabPPI->Activate();
+    m_TabPPITM->Activate();
+    m_Connected = true;
+    m_MultiRadar->SetConnectChecked(true);
+    ui->pushMultiRadarRecord->setEnabled(false);
+    // The unattended service plays the recording it is configured for over
+    // and over.
+    m_Playback->Player()->setLoop(serial == m_AutoConnect.configuredSerial);
+    m_Playback->Player()->play();
+    m_PlaybackBar->Attach(true);
+}
+
 void GUIDemo::Disconnect()
 {
+    // The player's thread ends here: no record of it comes after.
+    m_Playback->Close();
+    m_PlaybackBar->Attach(false);
+    m_CaptureSpokes = true;
     m_Connected = false;
     m_MultiRadar->SetConnectChecked(false);
     {
@@ -1031,6 +1138,8 @@ void GUIDemo::Disconnect()
     m_ImageClient->Disconnect();
     RemoveImageObservers();
     m_Image->connectionEnded();
+    m_Recorder->SetRadar(QString());
+    ui->pushMultiRadarRecord->setEnabled(false);
 
     m_ScannerInfo->ClearClient();
     m_TabFeatures->ClearClient();
@@ -1140,6 +1249,14 @@ void GUIDemo::autoConnectTick()
         autoConnectTimer->stop();
         logLine(QStringLiteral("[AUTO]   already connected, skip"), true);
         return;
+    }
+    if (tPlaybackRadar::IsPlaybackSerial(m_AutoConnect.configuredSerial)) {
+        // A recording named in the configuration plays as the radar.
+        m_MultiRadar->MultiRadar_UpdateRadarList();
+        if (!m_MultiRadar->SelectSerial(m_AutoConnect.configuredSerial)) {
+            logLine(QStringLiteral("[AUTO]   no recording ") + m_AutoConnect.configuredSerial + QStringLiteral(", waiting..."), true);
+            return;
+        }
     }
     const QString selected = m_MultiRadar->SelectedSerial();
     if (selected.isEmpty()) {

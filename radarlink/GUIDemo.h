@@ -44,6 +44,9 @@ class tAlarmBar;
 class tLinkWatch;
 class tConsoleView;
 class tAlarmMonitor;
+class tRadarRecorder;
+class tPlaybackRadar;
+class tPlaybackBar;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -121,6 +124,9 @@ public:
     // button), and back.
     void ShowConsole();
     void LeaveConsole();
+    tRadarRecorder* Recorder() const { return m_Recorder; }
+    tPlaybackRadar* Playback() const { return m_Playback; }
+    tPlaybackBar* PlaybackBar() const { return m_PlaybackBar; }
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
     tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
@@ -203,6 +209,8 @@ private slots:
 private:
     void ConnectSignals(bool connect);
     void Connect();
+    // A recording in the radar list ("REC-…") played back as the radar.
+    void ConnectPlayback(const QString& serial);
     void Disconnect();
     void SetTransmitColour(const QColor& colour);
     void RemoveImageObservers();
@@ -232,6 +240,9 @@ private:
     int32_t m_SetupExtendedLevel = 0;
 
     std::atomic<uint32_t> m_PixelCellSize_mm{0};
+    // Spokes go to the captures (not those of a recording played back, unless
+    // radar_playback_captures=1).
+    std::atomic<bool> m_CaptureSpokes{true};
 
     // The first mode report after a connection goes on even when it equals
     // the zeroed copy; one that came while the clients were still connecting
@@ -293,6 +304,9 @@ private:
     tZoneOverlayTable m_ZoneOverlays{};
 
     MyImage* m_Image = nullptr;
+    tRadarRecorder* m_Recorder = nullptr;
+    tPlaybackRadar* m_Playback = nullptr;
+    tPlaybackBar* m_PlaybackBar = nullptr;
 
     tAutoConnectSettings m_AutoConnect;
     QTimer* autoConnectTimer = nullptr;

@@ -1,6 +1,7 @@
 #include "radarlink/tMultiRadar.h"
 
 #include "fieldwidgets/ConnectByName.h"
+#include "playback/tPlaybackRadar.h"
 #include "ui_GUIDemo.h"
 
 #include <QStringList>
@@ -55,6 +56,19 @@ void tMultiRadar::SetConnectChecked(bool checked)
     m_form->pushMultiRadarConnect->setChecked(checked);
 }
 
+bool tMultiRadar::SelectSerial(const QString& serial)
+{
+    QComboBox* combo = m_form->_comboMultiRadarSelect;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QStringList data = combo->itemData(i).toStringList();
+        if (!data.isEmpty() && data.at(0) == serial) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void tMultiRadar::UpdateRadarList()
 {
     emit UpdateRadarList_signal();
@@ -63,6 +77,11 @@ void tMultiRadar::UpdateRadarList()
 void tMultiRadar::MultiRadarConnect_clicked(bool checked)
 {
     emit ConnectChanged(checked);
+}
+
+void tMultiRadar::MultiRadarRecord_clicked(bool checked)
+{
+    emit RecordClicked(checked);
 }
 
 void tMultiRadar::MultiRadarQuery_clicked(bool)
@@ -88,10 +107,6 @@ void tMultiRadar::MultiRadar_UpdateRadarList()
 
     char serials[kMaxRadars][kSerialBytes] = {};
     const int count = tMultiRadarClient::GetInstance()->GetRadars(serials, kMaxRadars);
-    if (count <= 0) {
-        combo->setEditText(QString());
-        return;
-    }
     for (int r = 0; r < count && r < kMaxRadars; ++r) {
         // A serial fills at most its 16 bytes; never read past them.
         char terminated[kSerialBytes + 1] = {};
@@ -102,6 +117,13 @@ void tMultiRadar::MultiRadar_UpdateRadarList()
             const QString text = streams > 1 ? serial + QLatin1Char(' ') + QChar(QLatin1Char('A').unicode() + s) : serial;
             combo->addItem(text, QStringList{serial, QString::number(s)});
         }
+    }
+    // The recordings, each a radar of its own after the radars on the network.
+    for (const QString& serial : tPlaybackRadar::AvailableSerials())
+        combo->addItem(serial, QStringList{serial, QStringLiteral("0")});
+    if (combo->count() == 0) {
+        combo->setEditText(QString());
+        return;
     }
     const int index = combo->findText(previous);
     combo->setCurrentIndex(index >= 0 ? index : 0);

@@ -21,16 +21,20 @@ public:
     QString SelectedText() const;
     // Sets the Connect button without a click, so no ConnectChanged follows.
     void SetConnectChecked(bool checked);
+    // Makes the entry of that serial the selected one; false when not listed.
+    bool SelectSerial(const QString& serial);
 
     // Library thread: only hands the change to the user-interface thread.
     void UpdateRadarList() override;
 
 signals:
     void ConnectChanged(bool connect);
+    void RecordClicked(bool record);
     void UpdateRadarList_signal();
 
 public slots:
     void MultiRadarConnect_clicked(bool checked);
+    void MultiRadarRecord_clicked(bool checked);
     void MultiRadarQuery_clicked(bool checked);
     void MultiRadarClear_clicked(bool checked);
     void MultiRadarReset_clicked(bool checked);

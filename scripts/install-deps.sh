@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   libdeflate-dev
+  libzstd-dev zlib1g-dev
   netcat-openbsd
   libcivetweb-dev libpng-dev chromium
   libsystemd-dev mold

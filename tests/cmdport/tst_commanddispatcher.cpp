@@ -119,7 +119,8 @@ void tst_CommandDispatcher::stateAtStartUp()
     const QString json = stateJson(tRadarStatus::snapshot(), 1714571112);
     QCOMPARE(json, QStringLiteral("{\"health\":\"ERR\",\"timestamp\":1714571112,\"range\":1852,\"range_text\":\"1nm\","
                                   "\"power\":1,\"power_mode\":\"connect\",\"transmit\":0,\"kick\":0,\"rpm\":35,"
-                                  "\"gain\":50,\"sea\":0,\"rain\":0,\"ftc\":0,\"serial\":\"\"}"));
+                                  "\"gain\":50,\"sea\":0,\"rain\":0,\"ftc\":0,\"serial\":\"\",\"recording\":0,"
+                                  "\"playback\":0,\"playback_time\":\"\"}"));
     QCOMPARE(healthJson(true, 12), QStringLiteral("{\"status\":\"OK\",\"timestamp\":12}"));
 }
 
@@ -146,7 +147,7 @@ void tst_CommandDispatcher::serialIsEscapedIntoValidJson()
     QCOMPARE(doc.object().value("serial").toString(), serial);
     QCOMPARE(doc.object().value("power_mode").toString(), QStringLiteral("unknown"));
     if (serial == QLatin1String("SIMR-0001"))
-        QVERIFY(json.endsWith("\"serial\":\"SIMR-0001\"}"));
+        QVERIFY(json.endsWith("\"serial\":\"SIMR-0001\",\"recording\":0,\"playback\":0,\"playback_time\":\"\"}"));
 }
 
 void tst_CommandDispatcher::fixedCommandsWithoutRadar_data()

@@ -1,0 +1,148 @@
+// The radar recording container: what is on disk and how its pieces are read
+// and written. A recording is
+//
+//   header | chunk | chunk | ... | index | trailer
+//
+// every number little-endian. The header names the radar and the spoke layout;
+// each chunk holds about one second of records, zstd-compressed, with its time
+// range and a CRC-32 over its own header and compressed bytes; the index lists
+// every chunk so that a reader can seek, and the trailer points at the index.
+// A file whose writer died has no index: a reader finds the chunks by scanning
+// and plays up to the last whole one. README.md documents the layout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace RecordingFormat {
+
+// "RADARREC" opens every recording.
+constexpr char kMagic[8] = {'R', 'A', 'D', 'A', 'R', 'R', 'E', 'C'};
+constexpr uint16_t kVersion = 1;
+constexpr char kChunkMagic[4] = {'R', 'C', 'H', 'K'};
+constexpr char kIndexMagic[4] = {'R', 'I', 'D', 'X'};
+constexpr char kTrailerMagic[8] = {'R', 'I', 'D', 'X', 'E', 'N', 'D', '!'};
+
+constexpr std::size_t kChunkHeaderBytes = 48;
+constexpr std::size_t kIndexEntryBytes = 32;
+constexpr std::size_t kTrailerBytes = 16;
+constexpr std::size_t kRecordHeaderBytes = 13;
+// A chunk is sealed once its records span this long (receive time).
+constexpr int64_t kChunkSpan_us = 1000000;
+// ... or once it holds this much, whatever its span: a bound on what one
+// chunk costs in memory on both sides.
+constexpr std::size_t kChunkMaxBytes = 8u << 20;
+// What a reader accepts as a chunk's declared sizes; anything larger is
+// taken as damage, never allocated.
+constexpr std::size_t kChunkLimitBytes = 64u << 20;
+constexpr std::size_t kSerialMaxBytes = 255;
+
+// What one record carries. Numbers are fixed: they are in the files.
+enum class eRecordType : uint8_t
+{
+    Spoke = 1,            // the spoke record as received: header + samples
+    Mode = 2,             // radar state report
+    Setup = 3,            // settings report
+    SetupExtended = 4,    // extended settings: int32 level, then the report
+    Properties = 5,
+    AdvancedState = 6,
+    GuardZoneAlarm = 7,
+    RadarError = 8,
+    ActiveErrors = 9,     // uint8 count, then count uint32 error types
+    Target = 10,          // one tracked-target report
+    TrackingAlarmState = 11,
+    OwnShip = 12,         // see tOwnShipRecord
+    AlarmRaised = 13,     // see tAlarmEventRecord
+    AlarmCleared = 14,
+};
+
+const char* recordTypeName(eRecordType type);
+
+struct tHeader
+{
+    uint16_t version = kVersion;
+    std::string serial;
+    int64_t startTime_us = 0;      // Unix time, microseconds
+    uint16_t spokeHeaderBytes = 24;
+    uint16_t spokeSampleBytes = 512;
+    uint16_t spokeMaxSamples = 1024;
+    uint16_t azimuthUnitsPerTurn = 4096;
+    uint16_t spokesPerRevolution = 2048;
+};
+
+struct tRecord
+{
+    eRecordType type = eRecordType::Spoke;
+    int64_t time_us = 0;           // receive time, Unix microseconds
+    std::vector<uint8_t> payload;
+};
+
+// A chunk as found in the file.
+struct tChunkInfo
+{
+    uint64_t offset = 0;           // of its header
+    uint32_t sequence = 0;         // the writer's count: a jump is a chunk not written
+    int64_t firstTime_us = 0;
+    int64_t lastTime_us = 0;
+    uint32_t records = 0;
+    uint32_t spokes = 0;
+    uint32_t rawBytes = 0;
+    uint32_t compressedBytes = 0;
+    uint32_t crc = 0;
+};
+
+// Little-endian helpers on byte vectors.
+void putU8(std::vector<uint8_t>& out, uint8_t v);
+void putU16(std::vector<uint8_t>& out, uint16_t v);
+void putU32(std::vector<uint8_t>& out, uint32_t v);
+void putU64(std::vector<uint8_t>& out, uint64_t v);
+uint16_t getU16(const uint8_t* p);
+uint32_t getU32(const uint8_t* p);
+uint64_t getU64(const uint8_t* p);
+
+uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc = 0);
+
+std::vector<uint8_t> encodeHeader(const tHeader& header);
+enum class eHeaderResult { Ok, NotRecording, OtherVersion, Damaged, Short };
+// Reads a header from the first bytes of a file; `used` gets its length.
+eHeaderResult decodeHeader(const uint8_t* data, std::size_t size, tHeader& header, std::size_t& used);
+
+// The 48-byte chunk header, CRC included (computed over these bytes and the
+// compressed payload by the caller through chunkCrc).
+std::vector<uint8_t> encodeChunkHeader(const tChunkInfo& chunk);
+bool decodeChunkHeader(const uint8_t* data, tChunkInfo& chunk);
+uint32_t chunkCrc(const uint8_t* chunkHeader, const uint8_t* payload, std::size_t payloadSize);
+
+// One record into a chunk's raw bytes, and all of them out again; false when
+// the raw bytes do not hold whole records.
+void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size);
+bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& out);
+
+std::vector<uint8_t> encodeIndex(const std::vector<tChunkInfo>& chunks, uint64_t indexOffset);
+
+// Own ship as the station knew it at the receive time. NaN: not known.
+struct tOwnShipRecord
+{
+    double heading_deg;
+    double latitude_deg;
+    double longitude_deg;
+    double cog_deg;
+    double sog_kn;
+};
+std::vector<uint8_t> encodeOwnShip(const tOwnShipRecord& own);
+bool decodeOwnShip(const std::vector<uint8_t>& payload, tOwnShipRecord& own);
+
+// An alarm raised or cleared: its kind (the alarm record's number), its key
+// and the text the operator read.
+struct tAlarmEventRecord
+{
+    uint8_t kind = 0;
+    std::string id;
+    std::string text;
+};
+std::vector<uint8_t> encodeAlarmEvent(const tAlarmEventRecord& alarm);
+bool decodeAlarmEvent(const std::vector<uint8_t>& payload, tAlarmEventRecord& alarm);
+
+} // namespace RecordingFormat
