@@ -10,11 +10,12 @@ enum class eAlarmKind
     DangerousTarget,
     RadarError,
     VideoLost,
+    CapturesFailed, // scans lost on their way to the disk
 };
 
 struct tAlarm
 {
-    QString id;           // stable key: "guardzone1", "target12", "error0x00010001", "videolost"
+    QString id;           // stable key: "guardzone1", "target12", "error0x00010001", "videolost", "captures"
     eAlarmKind kind = eAlarmKind::GuardZone;
     QString text;         // the line the operator reads
     QDateTime raisedUtc;

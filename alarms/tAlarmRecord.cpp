@@ -181,6 +181,7 @@ QString tAlarmRecord::KindName(eAlarmKind kind)
     case eAlarmKind::DangerousTarget: return QStringLiteral("dangerous_target");
     case eAlarmKind::RadarError: return QStringLiteral("radar_error");
     case eAlarmKind::VideoLost: return QStringLiteral("video_lost");
+    case eAlarmKind::CapturesFailed: return QStringLiteral("captures_failed");
     }
     return QStringLiteral("unknown");
 }
