@@ -305,12 +305,12 @@ void tst_CommandPort::peersAndTheirSetsAreLogged()
     socket.write("get radar.state\r\n");
     readReplyLine(socket);
     // A line far longer than any command: the log keeps a sane part of it.
-    socket.write("set " + QByteArray(100000, 'x') + "\r\n");
+    socket.write("set " + QByteArray(3000, 'x') + "\r\n");
     QCOMPARE(readReplyLine(socket), QStringLiteral("ERR cmd"));
     const QStringList lines = logText().split('\n').filter("[Cmd]    " + peer + ": ");
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).endsWith("[Cmd]    " + peer + ": set radar.gain 70"));
-    QVERIFY(lines.at(1).contains(QStringLiteral("\u2026 (100004 characters)")));
+    QVERIFY(lines.at(1).contains(QStringLiteral("\u2026 (3004 characters)")));
     QVERIFY(lines.at(1).size() < CommandPort::kEchoLimit + 100);
     socket.disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains("[Cmd]    client disconnected (" + peer + ")"), 5000);

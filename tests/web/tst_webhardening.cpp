@@ -113,11 +113,17 @@ public:
             },
             timeoutMs);
     }
+    // Answers a ping of its own (earlier pongs passed over).
     bool alive()
     {
         send(clientFrame(0x89, "still there?"));
-        const ServerFrame pong = next();
-        return pong.opcode == 0xA && pong.payload == "still there?";
+        for (;;) {
+            const ServerFrame frame = next();
+            if (frame.opcode != 0xA)
+                return false;
+            if (frame.payload == "still there?")
+                return true;
+        }
     }
     QTcpSocket& socket() { return m_socket; }
 
