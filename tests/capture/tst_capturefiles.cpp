@@ -11,6 +11,7 @@
 #include "TestDataRoot.h"
 
 #include "app/LogFile.h"
+#include "alarms/tAlarmRecord.h"
 #include "capture/CaptureHealth.h"
 
 #include <QDir>
