@@ -324,8 +324,9 @@ int tWebServer::handleRequest(mg_connection* conn, void*)
     // The path as sent, decoded here (CivetWeb is told not to, as it would cut
     // the path at a decoded NUL); anything that climbs is refused before it is
     // looked at.
-    const QString path =
-        QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(info->local_uri_raw ? info->local_uri_raw : "")));
+    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(info->local_uri_raw ? info->local_uri_raw : ""));
+    // With its length: converting the array whole would stop at a NUL.
+    const QString path = QString::fromUtf8(decoded.constData(), decoded.size());
     if (path.contains(QLatin1String("..")) || path.contains(QLatin1Char('\\')) || path.contains(QChar(0)))
         return notFound(conn);
 
