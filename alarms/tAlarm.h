@@ -14,15 +14,16 @@ enum class eAlarmKind
     ZoneNotMonitored,
     ConnectionLost,
     VideoDegraded,
+    CapturesFailed, // scans lost on their way to the disk
 };
 
 constexpr eAlarmKind kAllKinds[] = {eAlarmKind::GuardZone,  eAlarmKind::DangerousTarget,  eAlarmKind::RadarError,
                                      eAlarmKind::VideoLost,  eAlarmKind::TargetLost,       eAlarmKind::ZoneNotMonitored,
-                                     eAlarmKind::ConnectionLost, eAlarmKind::VideoDegraded};
+                                     eAlarmKind::ConnectionLost, eAlarmKind::VideoDegraded, eAlarmKind::CapturesFailed};
 
 struct tAlarm
 {
-    QString id;           // stable key: "guardzone1", "target12", "targetlost12", "error0x00010001", "videolost"
+    QString id;           // stable key: "guardzone1", "target12", "error0x00010001", "targetlost12", "videolost", "captures"
     eAlarmKind kind = eAlarmKind::GuardZone;
     QString text;         // the line the operator reads
     QDateTime raisedUtc;

@@ -183,6 +183,7 @@ QString tAlarmRecord::KindName(eAlarmKind kind)
     case eAlarmKind::ZoneNotMonitored: return QStringLiteral("zone_not_monitored");
     case eAlarmKind::ConnectionLost: return QStringLiteral("connection_lost");
     case eAlarmKind::VideoDegraded: return QStringLiteral("video_degraded");
+    case eAlarmKind::CapturesFailed: return QStringLiteral("captures_failed");
     }
     return QStringLiteral("unknown");
 }

@@ -1,5 +1,7 @@
 #include "app/Config.h"
 
+#include <QRegularExpression>
+
 #include "app/LogFile.h"
 
 #include <QDir>
@@ -221,4 +223,10 @@ QString configWebBind()
 {
     const QString value = configValue("radar_web_bind");
     return value.isEmpty() ? QString::fromLatin1(kDefaultWebBind) : value;
+}
+
+QStringList configCommandAllow()
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    return configValue("radar_command_allow").split(separators, Qt::SkipEmptyParts);
 }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // The working directory's drive designator ("C:") when it has one, otherwise
 // the whole working directory. Pure, so the rule can be checked for any path.
@@ -63,3 +64,7 @@ constexpr int kDefaultVideoDegradedPercent = 10;
 int configVideoDegradedPercent();
 // Whether the station starts in its console view ("1", "true", "yes").
 bool configStartInConsole();
+// Who may use the command port: addresses and CIDR ranges ("10.0.0.0/8",
+// "192.168.1.20", "::1"), separated by commas or blanks. Empty, the default,
+// allows every peer.
+QStringList configCommandAllow();

@@ -20,23 +20,53 @@ QMutex& logMutex()
     return mutex;
 }
 
-QString logFileName(const QString& directory, const QDate& day, int sequence)
+QString logFileName(const QString& directory, const QString& stem, const QDate& day, int sequence)
 {
-    return QStringLiteral("%1Log_Radar_%2_%3.txt")
-        .arg(directory, day.toString(QStringLiteral("yyyy-MM-dd")), QString::number(sequence));
+    return QStringLiteral("%1%2_%3_%4.txt")
+        .arg(directory, stem, day.toString(QStringLiteral("yyyy-MM-dd")), QString::number(sequence));
+}
+
+QString rotatedPathFor(const QString& directory, const QString& stem, const QDate& day)
+{
+    for (int n = 0; n <= kLogFileMaxSequence; ++n) {
+        const QString name = logFileName(directory, stem, day, n);
+        const QFileInfo info(name);
+        if (!info.exists() || info.size() < kLogFileFullSize)
+            return name;
+    }
+    return logFileName(directory, stem, day, kLogFileMaxSequence);
+}
+
+void appendToFile(const QString& path, const QString& line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    // UTF-8 whatever the locale: messages carry characters such as the arrow
+    // of the auto-connect mismatch line.
+    out.setCodec("UTF-8");
+    out << line << "\n";
 }
 
 } // namespace
 
 QString logFilePathFor(const QString& directory, const QDate& day)
 {
-    for (int n = 0; n <= kLogFileMaxSequence; ++n) {
-        const QString name = logFileName(directory, day, n);
-        const QFileInfo info(name);
-        if (!info.exists() || info.size() < kLogFileFullSize)
-            return name;
-    }
-    return logFileName(directory, day, kLogFileMaxSequence);
+    return rotatedPathFor(directory, QStringLiteral("Log_Radar"), day);
+}
+
+QString rotatedLogPath(const QString& stem)
+{
+    ensureDataDirectories();
+    return rotatedPathFor(dataDirectory(), stem, QDate::currentDate());
+}
+
+void appendRotatedLine(const QString& stem, const QString& line)
+{
+    ensureDataDirectories();
+    QMutexLocker locker(&logMutex());
+    appendToFile(rotatedPathFor(dataDirectory(), stem, QDate::currentDate()), line);
 }
 
 QString logFilePath()
@@ -55,12 +85,5 @@ void logLine(const QString& message, bool timeStamp)
     qDebug().noquote() << line;
 
     QMutexLocker locker(&logMutex());
-    QFile file(logFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    // UTF-8 whatever the locale: messages carry characters such as the arrow
-    // of the auto-connect mismatch line.
-    out.setCodec("UTF-8");
-    out << line << "\n";
+    appendToFile(logFilePath(), line);
 }

@@ -1,11 +1,17 @@
 #include "capture/CaptureHealth.h"
 
+#include "alarms/tAlarmRecord.h"
 #include "app/LogFile.h"
 
 CaptureHealth& CaptureHealth::instance()
 {
     static CaptureHealth health;
     return health;
+}
+
+QString CaptureHealth::alarmId()
+{
+    return QStringLiteral("captures");
 }
 
 void CaptureHealth::failed(const QString& reason)
@@ -22,6 +28,9 @@ void CaptureHealth::failed(const QString& reason)
         message = QStringLiteral("[CAP]    captures failing: ") + reason;
     }
     logLine(message);
+    // Outside the lock: the record emits its change on this thread.
+    tAlarmRecord::instance().Raise(alarmId(), eAlarmKind::CapturesFailed,
+                                   QStringLiteral("Captures not stored: ") + reason);
 }
 
 void CaptureHealth::stored()
@@ -38,6 +47,7 @@ void CaptureHealth::stored()
         m_lost = 0;
     }
     logLine(message);
+    tAlarmRecord::instance().Clear(alarmId());
 }
 
 bool CaptureHealth::failing() const

@@ -1,6 +1,8 @@
 // Whether scan captures reach the disk, told to the operator on the console and
 // in the log once when they start failing (and why) and once when they are
-// stored again, not at every scan of a full or read-only disk.
+// stored again, not at every scan of a full or read-only disk; and, while
+// they fail, as an alarm in the alarm record ("Captures not stored: <why>"),
+// so the alarm bar, the command port and the web view say it too.
 #pragma once
 
 #include <QMutex>
@@ -13,6 +15,8 @@ class CaptureHealth
 public:
     // The process-wide record the station's compositions report to.
     static CaptureHealth& instance();
+    // The alarm's id in the alarm record.
+    static QString alarmId();
 
     CaptureHealth() = default;
     CaptureHealth(const CaptureHealth&) = delete;

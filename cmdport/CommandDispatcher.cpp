@@ -1,5 +1,7 @@
 #include "cmdport/CommandDispatcher.h"
 
+#include <QHostAddress>
+
 #include "alarms/tAlarmRecord.h"
 #include "app/LogFile.h"
 #include "cmdport/RadarRequests.h"
@@ -338,6 +340,26 @@ std::optional<SettingCommand> parseSettingCommand(const QString& commandText)
     return std::nullopt;
 }
 
+QString echoText(const QString& command)
+{
+    QString shown = command.left(kEchoLimit);
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    }
+    if (command.size() > kEchoLimit)
+        shown += QStringLiteral("\u2026 (%1 characters)").arg(command.size());
+    return shown;
+}
+
+QString peerText(const QTcpSocket* client)
+{
+    bool isV4 = false;
+    const quint32 v4 = client->peerAddress().toIPv4Address(&isV4);
+    const QString address = isV4 ? QHostAddress(v4).toString() : client->peerAddress().toString();
+    return address + QLatin1Char(':') + QString::number(client->peerPort());
+}
+
 QString dispatchCommand(const QByteArray& bytes, QTcpSocket* client, QTcpServer* server, bool* serviceEnded)
 {
     if (serviceEnded)
@@ -345,7 +367,7 @@ QString dispatchCommand(const QByteArray& bytes, QTcpSocket* client, QTcpServer*
     // Decoded with its full length: a NUL byte must not end the text early, or
     // "get health" followed by NUL and anything at all would pass as "get health".
     const QString command = QString::fromUtf8(bytes.constData(), bytes.size()).trimmed();
-    qDebug().noquote() << QStringLiteral("[CMD] ") + command;
+    qDebug().noquote() << QStringLiteral("[CMD] ") + echoText(command);
 
     if (command == QLatin1String("set radar.power off"))
         return power(0);

@@ -47,6 +47,15 @@ extern const int kReplyWaitMs;
 // the client has already gone.
 void writeReply(QTcpSocket* client, const QString& text, int waitMs);
 
+// Longest command text echoed to the console or the log; a longer one is cut
+// there and its length said ("… (N characters)").
+constexpr int kEchoLimit = 200;
+// `command` as it may be echoed: control characters shown as '?', cut at
+// kEchoLimit.
+QString echoText(const QString& command);
+// "address:port" of the client, an IPv4 peer without its IPv6 mapping.
+QString peerText(const QTcpSocket* client);
+
 // Handles one command read from `client`. Returns the reply line (without its
 // line end). For "set radar kill" and "set radar restart" it answers by itself,
 // closes the client and the server, asks the application to quit and sets

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QPair>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -60,6 +62,14 @@ void MyRadarCommandThread::doWork()
         QTcpSocket* client = m_server->nextPendingConnection();
         if (!client)
             continue;
+        if (!allowed(client->peerAddress(), configCommandAllow())) {
+            logLine(QStringLiteral("[Cmd]    refused command port client %1: not in radar_command_allow")
+                        .arg(CommandPort::peerText(client)),
+                    true);
+            client->abort();
+            delete client;
+            continue;
+        }
         if (!serve(client))
             return;
     }
@@ -75,10 +85,32 @@ quint64 MyRadarCommandThread::clientsServed()
     return servedClients.load();
 }
 
+bool MyRadarCommandThread::allowed(const QHostAddress& peer, const QStringList& allowed)
+{
+    if (allowed.isEmpty())
+        return true;
+    // A peer of IPv4 reaches the dual-stack port as an IPv4-mapped address.
+    bool isV4 = false;
+    const quint32 v4 = peer.toIPv4Address(&isV4);
+    const QHostAddress address = isV4 ? QHostAddress(v4) : peer;
+    for (const QString& entry : allowed) {
+        const QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(
+            entry.contains(QLatin1Char('/')) ? entry
+                                             : entry + (entry.contains(QLatin1Char(':')) ? QStringLiteral("/128")
+                                                                                         : QStringLiteral("/32")));
+        if (subnet.first.isNull())
+            continue;
+        if (address.isInSubnet(subnet))
+            return true;
+    }
+    return false;
+}
+
 bool MyRadarCommandThread::serve(QTcpSocket* client)
 {
     ++servedClients;
-    logLine(QStringLiteral("[Cmd]    command port client connected"), true);
+    const QString peer = CommandPort::peerText(client);
+    logLine(QStringLiteral("[Cmd]    command port client connected from %1").arg(peer), true);
 
     CommandPort::writeReply(client, QString::fromLatin1(kGreeting), kGreetingWaitMs);
     qint64 lastReceived = QDateTime::currentMSecsSinceEpoch();
@@ -89,6 +121,10 @@ bool MyRadarCommandThread::serve(QTcpSocket* client)
             lastReceived = QDateTime::currentMSecsSinceEpoch();
             if (bytes.isEmpty())
                 continue;
+            // Who changed what is in the log: every set, with its peer.
+            const QString command = QString::fromUtf8(bytes.constData(), bytes.size()).trimmed();
+            if (command.startsWith(QLatin1String("set ")))
+                logLine(QStringLiteral("[Cmd]    %1: %2").arg(peer, CommandPort::echoText(command)), true);
             bool ended = false;
             const QString reply = CommandPort::dispatchCommand(bytes, client, m_server, &ended);
             if (ended) {
@@ -107,7 +143,7 @@ bool MyRadarCommandThread::serve(QTcpSocket* client)
             break;
         }
     }
-    logLine(QStringLiteral("[Cmd]    client disconnected"), true);
+    logLine(QStringLiteral("[Cmd]    client disconnected (%1)").arg(peer), true);
     delete client;
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+class QHostAddress;
+class QStringList;
 class QTcpServer;
 class QTcpSocket;
 
@@ -26,6 +28,10 @@ public slots:
 
     // Clients accepted since the start, for monitoring.
     static quint64 clientsServed();
+    // Whether `peer` may use the port under the allow list `allowed`
+    // (addresses and CIDR ranges; an empty list allows everyone). An entry
+    // that is neither matches nobody.
+    static bool allowed(const QHostAddress& peer, const QStringList& allowed);
 
 signals:
     // The port is open (true), or could not be opened (false); emitted once,

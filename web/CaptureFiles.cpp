@@ -9,7 +9,13 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <png.h>
 
@@ -115,17 +121,35 @@ QString url(const QDate& day, const QString& name)
            QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
-QString resolve(const QDate& day, const QString& name)
+namespace {
+
+// A file the capture writer made: a regular file (after any symbolic link)
+// with no second name. A hard link placed in a capture folder shares its
+// bytes with a file elsewhere, and the folder check cannot see that.
+bool writtenHere(const QFileInfo& file)
 {
-    if (!day.isValid() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (!file.isFile())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::stat(QFile::encodeName(file.filePath()).constData(), &status) != 0)
+        return false;
+    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid();
+#else
+    return true;
+#endif
+}
+
+// resolve() with the folder's listing and the captures root looked up once.
+QString resolveListed(const QDate& day, const QString& name, const QSet<QString>& listed, const QString& root)
+{
+    if (!day.isValid() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QChar(0)))
         return QString();
-    const QDir folder(captureDirectory(day));
     // Only a name the folder lists is ever joined to it.
-    const QStringList listed = folder.entryList(QStringList{kPngPattern}, QDir::Files);
     if (!listed.contains(name))
         return QString();
-    const QString root = capturesRoot();
-    const QFileInfo file(folder.filePath(name));
+    const QFileInfo file(QDir(captureDirectory(day)).filePath(name));
     const QString real = file.canonicalFilePath();
     if (root.isEmpty() || real.isEmpty() || !real.startsWith(root + QLatin1Char('/')))
         return QString();
@@ -135,7 +159,24 @@ QString resolve(const QDate& day, const QString& name)
     if (realFile.absolutePath() == root || QFileInfo(realFile.absolutePath()).absolutePath() != root ||
         !parseDay(QFileInfo(realFile.absolutePath()).fileName()).isValid())
         return QString();
+    if (!writtenHere(realFile))
+        return QString();
     return real;
+}
+
+QSet<QString> listing(const QDir& folder)
+{
+    const QStringList names = folder.entryList(QStringList{kPngPattern}, QDir::Files);
+    return QSet<QString>(names.cbegin(), names.cend());
+}
+
+} // namespace
+
+QString resolve(const QDate& day, const QString& name)
+{
+    if (!day.isValid())
+        return QString();
+    return resolveListed(day, name, listing(QDir(captureDirectory(day))), capturesRoot());
 }
 
 QByteArray dayJson(const QDate& day)
@@ -148,9 +189,14 @@ QByteArray dayJson(const QDate& day)
     };
     QMap<QString, Pair> pairs; // by creation time and scan number
     const QDir folder(captureDirectory(day));
+    // The folder is listed once per request, however many files it holds.
     const QFileInfoList files = folder.entryInfoList(QStringList{kPngPattern}, QDir::Files, QDir::Name);
+    QSet<QString> listed;
+    for (const QFileInfo& file : files)
+        listed.insert(file.fileName());
+    const QString root = capturesRoot();
     for (const QFileInfo& file : files) {
-        if (resolve(day, file.fileName()).isEmpty())
+        if (resolveListed(day, file.fileName(), listed, root).isEmpty())
             continue;
         const PngHead head = pngHead(file.filePath());
         const QMap<QString, QString>& text = head.text;

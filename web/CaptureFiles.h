@@ -18,8 +18,10 @@ QDate parseDay(const QString& text);
 QByteArray dayJson(const QDate& day);
 
 // The path of the capture file `name` of `day`, or empty when the name is not a
-// PNG file listed in that day's capture folder or leads, through a symbolic
-// link, anywhere outside the data root's capture folders.
+// PNG file listed in that day's capture folder, leads, through a symbolic
+// link, anywhere outside the data root's capture folders, or is not a regular
+// file of the station's own with a single name (a hard link's bytes belong
+// to a file elsewhere).
 QString resolve(const QDate& day, const QString& name);
 
 // "/captures/yyyy-MM-dd/<name, percent-encoded>".

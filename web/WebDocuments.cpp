@@ -38,7 +38,15 @@ QString stateName(uint32_t state)
 
 QByteArray stateJson()
 {
-    return CommandPort::stateJson(tRadarStatus::snapshot(), QDateTime::currentSecsSinceEpoch()).toUtf8();
+    QByteArray json = CommandPort::stateJson(tRadarStatus::snapshot(), QDateTime::currentSecsSinceEpoch()).toUtf8();
+    const double heading = tSpokeFeed::instance().headingDegrees();
+    const CaptureHealth& capture = CaptureHealth::instance();
+    json.chop(1); // the closing brace
+    json += ",\"heading_deg\":" + (heading < 0 ? QByteArray("null") : QByteArray::number(heading, 'f', 2));
+    json += ",\"station_day\":\"" + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '"';
+    json += ",\"captures_revision\":" + QByteArray::number(capture.storedTotal() + capture.failedTotal());
+    json += '}';
+    return json;
 }
 
 QByteArray alarmsJson()

@@ -10,7 +10,12 @@
 
 namespace WebDocuments {
 
-// Exactly what "get radar.state" answers.
+// What "get radar.state" answers, and after its fields:
+//   "heading_deg": own ship's heading from the spokes (null when unknown),
+//   "station_day": the station's own day, "yyyy-MM-dd", that /api/captures
+//                  lists without a date,
+//   "captures_revision": changes whenever a capture is stored or fails, so a
+//                  page fetches the capture list only when it did.
 QByteArray stateJson();
 // The same JSON as the command port's "get radar.alarms".
 QByteArray alarmsJson();

@@ -82,16 +82,50 @@ tSpokeFeed& tSpokeFeed::instance()
 quint32 tSpokeFeed::publish(const t9174Spoke& spoke)
 {
     ++m_received;
-    // The azimuth steps tell spokes the network lost; a step backwards (a
-    // spoke delivered late) or a jump of more than half a turn is not counted.
+    // The azimuth steps tell spokes the network lost. A step skipped is
+    // pending until the radar is kLateWindowSteps past it: arriving late, it
+    // is no loss; a jump of half a turn or more is no gap.
     const int step = int(SpokeReader::azimuthStep(spoke));
+    const bool headingValid = static_cast<int32_t>(Vesmar::RadarSDK::Spoke::SpokeWord(spoke, 8)) >= 0;
+    m_headingCentiDeg = headingValid ? qRound(SpokeReader::headingDegrees(spoke) * 100.0) : -100;
     QMutexLocker locker(&m_lock);
-    if (m_previousStep >= 0) {
-        const int gap = (step - m_previousStep + kStepsPerTurn) % kStepsPerTurn;
-        if (gap > 1 && gap < kStepsPerTurn / 2)
-            m_lost += quint64(gap - 1);
+    if (m_missing.empty())
+        m_missing.assign(kStepsPerTurn, false);
+    const auto settle = [this] {
+        while (!m_pending.empty()) {
+            const int oldest = m_pending.front();
+            const int behind = (m_newestStep - oldest + kStepsPerTurn) % kStepsPerTurn;
+            if (behind <= kLateWindowSteps)
+                break;
+            if (m_missing[size_t(oldest)]) {
+                m_missing[size_t(oldest)] = false;
+                ++m_lost;
+            }
+            m_pending.pop_front();
+        }
+    };
+    if (m_newestStep < 0) {
+        m_newestStep = step;
+    } else {
+        const int ahead = (step - m_newestStep + kStepsPerTurn) % kStepsPerTurn;
+        const int behind = (kStepsPerTurn - ahead) % kStepsPerTurn;
+        if (ahead > 0 && ahead < kStepsPerTurn / 2) {
+            for (int s = 1; s < ahead; ++s) {
+                const int skipped = (m_newestStep + s) % kStepsPerTurn;
+                if (!m_missing[size_t(skipped)]) {
+                    m_missing[size_t(skipped)] = true;
+                    m_pending.push_back(skipped);
+                }
+            }
+            m_newestStep = step;
+            settle();
+        } else if (behind > 0 && behind <= kLateWindowSteps) {
+            m_missing[size_t(step)] = false; // late, not lost
+        }
+        // Further back (or half a turn ahead, the same): a spoke too late
+        // to tell, or the radar starting over; counting resumes once it is
+        // past the newest step again.
     }
-    m_previousStep = step;
     const quint32 sequence = m_sequence++;
     if (m_viewers.isEmpty())
         return sequence;

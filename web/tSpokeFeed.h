@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class tSpokeFeed
 {
@@ -31,6 +32,10 @@ public:
     // Bytes before the spokes of a frame, and before the samples of a spoke.
     static constexpr int kFrameHeaderBytes = 4;
     static constexpr int kSpokeHeaderBytes = 16;
+    // A spoke missing from the azimuth sequence counts as lost only once the
+    // radar has gone this many azimuth steps past it without delivering it:
+    // a spoke delivered late is not lost.
+    static constexpr int kLateWindowSteps = 128;
 
     // One viewer's queue of encoded spokes.
     class Viewer
@@ -72,9 +77,13 @@ public:
     // Spokes waiting in all viewers' queues: never more than kQueueLimit each.
     int queuedSpokes() const;
 
-    // Spokes published, and spokes the radar's azimuth steps show missing.
+    // Spokes published, and spokes the radar's azimuth steps show missing
+    // (for good: see kLateWindowSteps).
     quint64 spokesReceived() const { return m_received.load(); }
     quint64 spokesLost() const { return m_lost.load(); }
+    // Own ship's heading in the newest spoke, degrees; negative when the
+    // radar sends none (or no spoke came yet).
+    double headingDegrees() const { return m_headingCentiDeg.load() / 100.0; }
     // Spokes not sent to some viewer because its queue was full.
     quint64 spokesDropped() const { return m_dropped.load(); }
 
@@ -88,8 +97,13 @@ private:
     QVector<std::shared_ptr<Viewer>> m_viewers;
     std::atomic<int> m_viewerCount{0};
     quint32 m_sequence = 0;
-    int m_previousStep = -1;
+    // The newest azimuth step delivered, and the steps skipped before it that
+    // may still come (oldest first), each flagged in m_missing.
+    int m_newestStep = -1;
+    std::deque<int> m_pending;
+    std::vector<bool> m_missing;
     std::atomic<quint64> m_received{0};
     std::atomic<quint64> m_lost{0};
     std::atomic<quint64> m_dropped{0};
+    std::atomic<int> m_headingCentiDeg{-100};
 };

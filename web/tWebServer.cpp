@@ -3,17 +3,23 @@
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "web/CaptureFiles.h"
+#include "web/PeerSocket.h"
 #include "web/WebDocuments.h"
 #include "web/tSpokeFeed.h"
 #include "web/tTargetBoard.h"
+#include "web/tViewerSocket.h"
 
 #include <civetweb.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -26,23 +32,31 @@ static void loadWebResources()
 
 namespace {
 
-// A connection that sends nothing for this long, or a write that cannot
-// proceed for this long, is given up.
-const char* const kRequestTimeoutMs = "10000";
 // CivetWeb serves each connection on a thread of its own; live viewers keep
-// theirs, so there are enough for all of them and the API besides.
-const char* const kThreads = "32";
+// theirs, so there are enough for all of them, for the connections two
+// addresses may hold at most, and for the API besides.
+const char* const kThreads = "100";
+// A kept-alive connection waits this long for its next request.
+const char* const kKeepAliveMs = "5000";
 
-// One live viewer: its queue in the spoke feed and the thread that empties it
-// onto the WebSocket.
-struct ViewerSession
+// The web access log: address, method, path, status and bytes of every
+// request (CivetWeb's common log format), beside the service log and rotated
+// the same way. Control characters a peer sent are shown as '?'.
+void writeAccessLine(QString line)
 {
-    std::shared_ptr<tSpokeFeed::Viewer> viewer;
-    std::thread sender;
-};
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    }
+    appendRotatedLine(QString::fromLatin1(tWebServer::kAccessLogStem), line);
+}
 
-std::atomic<int> connectingViewers{0};
+bool isHead(mg_connection* conn)
+{
+    return std::strcmp(mg_get_request_info(conn)->request_method, "HEAD") == 0;
+}
 
+// A HEAD request gets the same head as a GET, and no body.
 void sendBody(mg_connection* conn, const char* mime, const QByteArray& body)
 {
     mg_response_header_start(conn, 200);
@@ -51,7 +65,8 @@ void sendBody(mg_connection* conn, const char* mime, const QByteArray& body)
     mg_response_header_add(conn, "Content-Length", QByteArray::number(body.size()).constData(), -1);
     mg_response_header_add(conn, "X-Content-Type-Options", "nosniff", -1);
     mg_response_header_send(conn);
-    mg_write(conn, body.constData(), size_t(body.size()));
+    if (!isHead(conn))
+        mg_write(conn, body.constData(), size_t(body.size()));
 }
 
 int notFound(mg_connection* conn)
@@ -87,19 +102,29 @@ int sendStatic(mg_connection* conn, const QString& name)
     return 200;
 }
 
-QString queryValue(const mg_request_info* info, const char* name)
+// The value of `name` in the query; `*present` false when it is not there. A
+// value too long for any valid one comes back as itself cut, so it is invalid.
+QString queryValue(const mg_request_info* info, const char* name, bool* present)
 {
+    *present = false;
     if (!info->query_string)
         return QString();
     char value[64];
     const int n = mg_get_var(info->query_string, std::strlen(info->query_string), name, value, sizeof value);
-    return n < 0 ? QString() : QString::fromUtf8(value, n);
+    if (n == -1)
+        return QString();
+    *present = true;
+    if (n < 0)
+        return QStringLiteral("(too long)");
+    return QString::fromUtf8(value, n);
 }
 
 int sendCaptures(mg_connection* conn, const mg_request_info* info)
 {
-    const QString dateText = queryValue(info, "date");
-    const QDate day = dateText.isEmpty() ? QDate::currentDate() : CaptureFiles::parseDay(dateText);
+    bool present = false;
+    const QString dateText = queryValue(info, "date", &present);
+    // No date (or an empty one) is the station's own day.
+    const QDate day = present && !dateText.isEmpty() ? CaptureFiles::parseDay(dateText) : QDate::currentDate();
     if (!day.isValid()) {
         mg_send_http_error(conn, 400, "%s", "date must be YYYY-MM-DD");
         return 400;
@@ -117,6 +142,25 @@ int sendCaptureFile(mg_connection* conn, const QString& rest)
     const QString path = CaptureFiles::resolve(CaptureFiles::parseDay(rest.left(slash)), rest.mid(slash + 1));
     if (path.isEmpty())
         return notFound(conn);
+    // A range that starts past the end is not satisfiable; CivetWeb would
+    // answer it 206 with nothing in it.
+    const char* range = mg_get_header(conn, "Range");
+    const qint64 size = QFileInfo(path).size();
+    if (range) {
+        const QByteArray text = QByteArray(range).trimmed();
+        if (text.startsWith("bytes=")) {
+            const QByteArray first = text.mid(6).split('-').value(0).trimmed();
+            bool number = false;
+            const qint64 start = first.toLongLong(&number);
+            if (number && start >= size) {
+                mg_response_header_start(conn, 416);
+                mg_response_header_add(conn, "Content-Range", ("bytes */" + QByteArray::number(size)).constData(), -1);
+                mg_response_header_add(conn, "Content-Length", "0", -1);
+                mg_response_header_send(conn);
+                return 416;
+            }
+        }
+    }
     mg_send_mime_file(conn, QFile::encodeName(path).constData(), "image/png");
     return 200;
 }
@@ -138,32 +182,73 @@ bool tWebServer::startFromConfig()
     const int port = configWebPort();
     if (port == 0)
         return false;
-    return start(configWebBind(), port);
+    return startRetrying(configWebBind(), port);
 }
 
 bool tWebServer::start(const QString& bind, int port)
 {
     stop();
+    QString failure;
+    if (tryStart(bind, port, &failure) == Started)
+        return true;
+    logLine(failure, true);
+    return false;
+}
+
+bool tWebServer::startRetrying(const QString& bind, int port)
+{
+    stop();
+    QString failure;
+    const Outcome first = tryStart(bind, port, &failure);
+    if (first == Started)
+        return true;
+    if (first == Invalid) {
+        logLine(failure, true);
+        return false;
+    }
+    // The port is taken (a station restarted a moment ago still holds it, or
+    // anything else): said once, tried again with a growing pause for as long
+    // as it takes; the success is logged once when it comes.
+    logLine(failure + QStringLiteral("; trying again until it is free"), true);
+    m_retryEnd = false;
+    m_retry = std::thread([this, bind, port] {
+        int pauseMs = kRetryFirstMs;
+        std::unique_lock<std::mutex> locker(m_retryLock);
+        while (!m_retryWake.wait_for(locker, std::chrono::milliseconds(pauseMs), [this] { return m_retryEnd; })) {
+            QString ignored;
+            if (tryStart(bind, port, &ignored) != Busy)
+                return;
+            pauseMs = std::min(pauseMs * 2, kRetryLongestMs);
+        }
+    });
+    return false;
+}
+
+tWebServer::Outcome tWebServer::tryStart(const QString& bind, int port, QString* failure)
+{
     static const unsigned features = mg_init_library(MG_FEATURES_WEBSOCKET | MG_FEATURES_IPV6);
     if (!(features & MG_FEATURES_WEBSOCKET)) {
-        logLine(QStringLiteral("[Web]    web view off: this CivetWeb has no WebSocket support"), true);
-        return false;
+        *failure = QStringLiteral("[Web]    web view off: this CivetWeb has no WebSocket support");
+        return Invalid;
     }
     const QString host = bind.contains(QLatin1Char(':')) ? QLatin1Char('[') + bind + QLatin1Char(']') : bind;
     const QString address = host + QLatin1Char(':') + QString::number(port);
     if (port < 0 || port > 65535 || bind.isEmpty()) {
-        logLine(QStringLiteral("[Web]    web view off: cannot listen on %1: not a valid address").arg(address), true);
-        return false;
+        *failure = QStringLiteral("[Web]    web view off: cannot listen on %1: not a valid address").arg(address);
+        return Invalid;
     }
     const QByteArray listening = address.toUtf8();
+    // The limit on a request's headers is also how long a write may stall
+    // before a connection is given up.
+    const QByteArray requestTimeout = QByteArray::number(kHeaderTimeoutMs);
     const char* options[] = {
         "listening_ports", listening.constData(),
         "num_threads", kThreads,
-        "request_timeout_ms", kRequestTimeoutMs,
+        "request_timeout_ms", requestTimeout.constData(),
+        "keep_alive_timeout_ms", kKeepAliveMs,
         "enable_directory_listing", "no",
         "enable_keep_alive", "yes",
-        "enable_websocket_ping_pong", "yes",
-        "websocket_timeout_ms", "30000",
+        "decode_url", "no",
         nullptr,
     };
     mg_callbacks callbacks;
@@ -171,32 +256,50 @@ bool tWebServer::start(const QString& bind, int port)
     // CivetWeb's own messages (a client gone mid-request and the like) stay
     // out of the service's console.
     callbacks.log_message = [](const mg_connection*, const char*) { return 1; };
+    // Who asked for what: one line a request in the web access log.
+    callbacks.log_access = [](const mg_connection*, const char* message) {
+        writeAccessLine(QString::fromUtf8(message));
+        return 1;
+    };
+    callbacks.init_connection = &tWebServer::connectionOpened;
+    m_stopping = false;
     mg_init_data init{&callbacks, this, options};
     char errorText[256] = {0};
     unsigned errorCode = 0;
     mg_error_data error{&errorCode, errorText, sizeof errorText};
-    m_context = mg_start2(&init, &error);
-    if (!m_context) {
-        logLine(QStringLiteral("[Web]    web view off: cannot listen on %1: %2")
-                    .arg(address, QString::fromUtf8(errorText).trimmed()),
-                true);
-        return false;
+    m_listeningPort = port;
+    mg_context* context = mg_start2(&init, &error);
+    if (!context) {
+        *failure = QStringLiteral("[Web]    web view off: cannot listen on %1: %2")
+                       .arg(address, QString::fromUtf8(errorText).trimmed());
+        return Busy;
     }
-    mg_set_websocket_handler(m_context, "/api/spokes$", &tWebServer::viewerConnecting, &tWebServer::viewerReady,
-                             &tWebServer::viewerData, &tWebServer::viewerClosed, this);
-    mg_set_request_handler(m_context, "/", &tWebServer::handleRequest, this);
+    // The upgrade request is taken over whole in the connect handler, which
+    // then tells CivetWeb not to go on with its own WebSocket.
+    mg_set_websocket_handler(context, "/api/spokes$", &tWebServer::viewerConnecting, nullptr, nullptr, nullptr, this);
+    mg_set_request_handler(context, "/", &tWebServer::handleRequest, this);
+    m_context = context;
     logLine(QStringLiteral("[Web]    web view on http://%1/").arg(address), true);
-    return true;
+    return Started;
 }
 
 void tWebServer::stop()
 {
-    if (!m_context)
+    if (m_retry.joinable()) {
+        {
+            std::lock_guard<std::mutex> locker(m_retryLock);
+            m_retryEnd = true;
+        }
+        m_retryWake.notify_all();
+        m_retry.join();
+    }
+    mg_context* context = m_context.exchange(nullptr);
+    if (!context)
         return;
-    // Returns once every connection is closed, each viewer's sender joined
-    // in its close handler.
-    mg_stop(m_context);
-    m_context = nullptr;
+    // Returns once every connection is closed; each viewer's reader sees the
+    // flag and joins its sender.
+    m_stopping = true;
+    mg_stop(context);
 }
 
 int tWebServer::port() const
@@ -204,23 +307,26 @@ int tWebServer::port() const
     if (!m_context)
         return 0;
     mg_server_port ports[4];
-    const int n = mg_get_server_ports(m_context, 4, ports);
+    const int n = mg_get_server_ports(m_context.load(), 4, ports);
     return n > 0 ? ports[0].port : 0;
 }
 
 int tWebServer::handleRequest(mg_connection* conn, void*)
 {
     const mg_request_info* info = mg_get_request_info(conn);
-    if (std::strcmp(info->request_method, "GET") != 0) {
+    if (std::strcmp(info->request_method, "GET") != 0 && !isHead(conn)) {
         mg_response_header_start(conn, 405);
-        mg_response_header_add(conn, "Allow", "GET", -1);
+        mg_response_header_add(conn, "Allow", "GET, HEAD", -1);
         mg_response_header_add(conn, "Content-Length", "0", -1);
         mg_response_header_send(conn);
         return 405;
     }
-    // The path as sent, once decoded; anything that climbs is refused before
-    // it is looked at.
-    const QString path = QString::fromUtf8(info->local_uri_raw ? info->local_uri_raw : "");
+    // The path as sent, decoded here (CivetWeb is told not to, as it would cut
+    // the path at a decoded NUL); anything that climbs is refused before it is
+    // looked at.
+    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(info->local_uri_raw ? info->local_uri_raw : ""));
+    // With its length: converting the array whole would stop at a NUL.
+    const QString path = QString::fromUtf8(decoded.constData(), decoded.size());
     if (path.contains(QLatin1String("..")) || path.contains(QLatin1Char('\\')) || path.contains(QChar(0)))
         return notFound(conn);
 
@@ -230,6 +336,10 @@ int tWebServer::handleRequest(mg_connection* conn, void*)
         return sendStatic(conn, path.mid(8));
     if (path == QLatin1String("/favicon.ico"))
         return sendStatic(conn, QStringLiteral("favicon.svg"));
+    if (path == QLatin1String("/api/spokes")) {
+        mg_send_http_error(conn, 400, "%s", "a WebSocket handshake is expected here");
+        return 400;
+    }
     if (path == QLatin1String("/api/state")) {
         sendBody(conn, "application/json", WebDocuments::stateJson());
         return 200;
@@ -254,53 +364,98 @@ int tWebServer::handleRequest(mg_connection* conn, void*)
     return notFound(conn);
 }
 
-int tWebServer::viewerConnecting(const mg_connection*, void*)
+int tWebServer::serveViewer(mg_connection* conn)
 {
-    // Counted from the handshake on, so a burst of browsers cannot pass the limit.
-    if (connectingViewers.fetch_add(1) >= kMaxViewers) {
-        --connectingViewers;
-        return 1; // refused
+    const mg_request_info* info = mg_get_request_info(conn);
+    const int socket = PeerSocket::find(info->remote_addr, info->remote_port, info->server_port);
+    if (socket == PeerSocket::kNone) {
+        mg_send_http_error(conn, 503, "%s", "the live picture is not available on this system");
+        return 503;
     }
-    return 0;
-}
-
-void tWebServer::viewerReady(mg_connection* conn, void*)
-{
-    auto* session = new ViewerSession;
-    session->viewer = tSpokeFeed::instance().addViewer();
-    std::shared_ptr<tSpokeFeed::Viewer> viewer = session->viewer;
-    session->sender = std::thread([conn, viewer] {
+    tViewerSocket channel(conn, socket, &m_stopping);
+    if (!channel.handshake())
+        return 400;
+    // Counted from the handshake on, so a burst of browsers cannot pass the
+    // limit; a refused one is told why in the close frame its page shows.
+    if (m_viewers.fetch_add(1) >= kMaxViewers) {
+        --m_viewers;
+        channel.sendClose(tViewerSocket::kCloseTryAgainLater,
+                          QByteArrayLiteral("Too many viewers: at most ") + QByteArray::number(kMaxViewers) +
+                              QByteArrayLiteral(" watch the live picture at once"));
+        channel.finish();
+        return 101;
+    }
+    std::shared_ptr<tSpokeFeed::Viewer> viewer = tSpokeFeed::instance().addViewer();
+    std::thread sender([&channel, viewer] {
         QVector<QByteArray> spokes;
         while (viewer->take(&spokes)) {
             if (spokes.isEmpty())
                 continue;
-            const QByteArray frame = tSpokeFeed::frame(spokes);
             // Blocks while the browser's socket is full; the feed drops this
             // viewer's spokes meanwhile. A write that fails or times out ends
             // the viewer: its queue goes, and so does its connection.
-            if (mg_websocket_write(conn, MG_WEBSOCKET_OPCODE_BINARY, frame.constData(), size_t(frame.size())) <= 0) {
-                tSpokeFeed::instance().removeViewer(viewer);
+            if (!channel.sendBinary(tSpokeFeed::frame(spokes))) {
+                channel.end();
                 return;
             }
         }
     });
-    mg_set_user_connection_data(conn, session);
+    channel.serve();
+    tSpokeFeed::instance().removeViewer(viewer);
+    channel.end();
+    sender.join();
+    --m_viewers;
+    channel.finish();
+    return 101;
 }
 
-int tWebServer::viewerData(mg_connection*, int bits, char*, size_t, void*)
+int tWebServer::viewerConnecting(const mg_connection* conn, void* self)
 {
-    // Viewers only listen; a close frame ends the connection.
-    return (bits & 0x0F) == MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE ? 0 : 1;
+    // CivetWeb hands the connection over as const although it is its
+    // worker's own, writable connection; the session writes on it and ends it.
+    static_cast<tWebServer*>(self)->serveViewer(const_cast<mg_connection*>(conn));
+    return 1;
 }
 
-void tWebServer::viewerClosed(const mg_connection* conn, void*)
+int tWebServer::connectionOpened(const mg_connection* conn, void**)
 {
-    auto* session = static_cast<ViewerSession*>(mg_get_user_connection_data(conn));
-    if (session) {
-        tSpokeFeed::instance().removeViewer(session->viewer);
-        if (session->sender.joinable())
-            session->sender.join();
-        delete session;
+    // CivetWeb says nothing of the new connection's peer here, so the
+    // connections on the port are looked at whole: the ones seen before keep
+    // their place, a new one is let in while its address holds fewer than
+    // kConnectionsPerAddress, and refused otherwise.
+    auto* self = static_cast<tWebServer*>(mg_get_user_data(mg_get_context(conn)));
+    const QVector<PeerSocket::Accepted> connections = PeerSocket::accepted(self->m_listeningPort.load());
+    QHash<int, QByteArray> now;
+    for (const PeerSocket::Accepted& c : connections)
+        now.insert(c.socket, c.address + ' ' + QByteArray::number(c.port));
+    std::lock_guard<std::mutex> hold(self->m_peersLock);
+    for (QHash<int, QByteArray>* known : {&self->m_admitted, &self->m_refused}) {
+        for (auto it = known->begin(); it != known->end();)
+            it = now.value(it.key()) == it.value() ? std::next(it) : known->erase(it);
     }
-    --connectingViewers;
+    QHash<QByteArray, int> held;
+    for (const PeerSocket::Accepted& c : connections)
+        if (self->m_admitted.contains(c.socket))
+            ++held[c.address];
+    for (const PeerSocket::Accepted& c : connections) {
+        const QByteArray key = now.value(c.socket);
+        if (self->m_admitted.contains(c.socket) || self->m_refused.contains(c.socket))
+            continue;
+        if (held[c.address] < kConnectionsPerAddress) {
+            ++held[c.address];
+            self->m_admitted.insert(c.socket, key);
+            continue;
+        }
+        self->m_refused.insert(c.socket, key);
+        static const QByteArray body = "Too many connections from your address.\n";
+        static const QByteArray refusal = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\n"
+                                          "Content-Type: text/plain\r\nContent-Length: " +
+                                          QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        PeerSocket::sendNow(c.socket, refusal);
+        PeerSocket::shutdownBoth(c.socket);
+        writeAccessLine(QStringLiteral("%1 - - [%2] \"-\" 503 0 too many connections from this address")
+                            .arg(QString::fromLatin1(c.address),
+                                 QDateTime::currentDateTime().toString(QStringLiteral("dd/MMM/yyyy:HH:mm:ss"))));
+    }
+    return 0;
 }

@@ -11,12 +11,16 @@
 #include "TestDataRoot.h"
 
 #include "app/LogFile.h"
+#include "alarms/tAlarmRecord.h"
 #include "capture/CaptureHealth.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -486,6 +490,15 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
         QVERIFY2(said.first().contains("[CAP]    captures failing: " + reason), qPrintable(said.first()));
     }
     QVERIFY(CaptureHealth::instance().failing());
+    // An alarm says it, as the command port's "get radar.alarms" lists it.
+    const QJsonObject alarms = QJsonDocument::fromJson(tAlarmRecord::instance().ToJson(0).toUtf8()).object();
+    QJsonArray listed;
+    for (const QJsonValue& alarm : alarms.value("alarms").toArray())
+        if (alarm.toObject().value("kind").toString() == QStringLiteral("captures_failed"))
+            listed.append(alarm);
+    QCOMPARE(listed.size(), 1);
+    QVERIFY2(listed.at(0).toObject().value("text").toString().startsWith("Captures not stored: " + reason),
+             qPrintable(listed.at(0).toObject().value("text").toString()));
     // Neither file, nor a temporary, nor a half-written picture.
     if (obstacle != Obstacle::DirectoryIsAFile)
         QCOMPARE(allEntries(directory), left);
@@ -515,6 +528,7 @@ void tst_CaptureFiles::failedStoreLeavesNothingAndIsSaidOnce()
         QVERIFY2(said.first().endsWith("[CAP]    captures stored again after 3 lost scan(s)"), qPrintable(said.first()));
     }
     QVERIFY(!CaptureHealth::instance().failing());
+    QVERIFY(!tAlarmRecord::instance().Contains(CaptureHealth::alarmId()));
     QCOMPARE(allEntries(directory), (QStringList{"rdr-0-2048.png", "rdr-0-64.png", "rdr-1-2048.png", "rdr-1-64.png"}));
     const QStringList log = logLines();
     QCOMPARE(log.filter("captures failing: " + reason).size(), 1);

@@ -1,8 +1,11 @@
 #include "cmdport/CommandDispatcher.h"
+#include "cmdport/MyRadarCommandThread.h"
 #include "cmdport/tRadarStatus.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace CommandPort;
@@ -23,7 +26,62 @@ private slots:
     void serialIsEscapedIntoValidJson();
     void fixedCommandsWithoutRadar_data();
     void fixedCommandsWithoutRadar();
+    void echoIsCutAndPrintable_data();
+    void echoIsCutAndPrintable();
+    void allowList_data();
+    void allowList();
 };
+
+void tst_CommandDispatcher::echoIsCutAndPrintable_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("echo");
+    const int limit = CommandPort::kEchoLimit;
+    const QString longest = QStringLiteral("set ") + QString(limit - 4, QLatin1Char('x'));
+    QTest::newRow("short") << QStringLiteral("set radar.gain 70") << QStringLiteral("set radar.gain 70");
+    QTest::newRow("at the limit") << longest << longest;
+    QTest::newRow("one over") << longest + QLatin1Char('y')
+                              << longest + QStringLiteral("\u2026 (%1 characters)").arg(limit + 1);
+    QTest::newRow("a megabyte") << QString(1 << 20, QLatin1Char('z'))
+                                << QString(limit, QLatin1Char('z')) + QStringLiteral("\u2026 (1048576 characters)");
+    QTest::newRow("control characters") << QStringLiteral("get health\x1b[2J\r") + QChar(0) + QStringLiteral("x")
+                                        << QStringLiteral("get health?[2J??x");
+}
+
+void tst_CommandDispatcher::echoIsCutAndPrintable()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, echo);
+    QCOMPARE(CommandPort::echoText(command), echo);
+}
+
+void tst_CommandDispatcher::allowList_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("allow");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("empty allows all") << "192.0.2.7" << "" << true;
+    QTest::newRow("the address") << "192.0.2.7" << "192.0.2.7" << true;
+    QTest::newRow("another address") << "192.0.2.8" << "192.0.2.7" << false;
+    QTest::newRow("in the range") << "10.1.2.3" << "10.0.0.0/8" << true;
+    QTest::newRow("just outside /31") << "192.0.2.9" << "192.0.2.6/31" << false;
+    QTest::newRow("last of /31") << "192.0.2.7" << "192.0.2.6/31" << true;
+    QTest::newRow("mapped IPv4 peer") << "::ffff:127.0.0.1" << "127.0.0.1" << true;
+    QTest::newRow("IPv6") << "::1" << "::1" << true;
+    QTest::newRow("IPv6 range") << "fd00::5" << "fd00::/8" << true;
+    QTest::newRow("list, commas and blanks") << "172.16.0.1" << "10.0.0.0/8, 172.16.0.0/12 192.168.0.0/16" << true;
+    QTest::newRow("nonsense matches nobody") << "192.0.2.7" << "nonsense" << false;
+    QTest::newRow("nonsense beside a match") << "192.0.2.7" << "nonsense,192.0.2.7" << true;
+}
+
+void tst_CommandDispatcher::allowList()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, allow);
+    QFETCH(bool, allowed);
+    const QStringList list = allow.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    QCOMPARE(MyRadarCommandThread::allowed(QHostAddress(peer), list), allowed);
+}
 
 void tst_CommandDispatcher::snapRange_data()
 {

@@ -1,4 +1,5 @@
 #include "app/Config.h"
+#include "cmdport/CommandDispatcher.h"
 #include "cmdport/MyRadarCommandThread.h"
 #include "cmdport/tRadarStatus.h"
 #include "TestDataRoot.h"
@@ -57,6 +58,8 @@ private slots:
     void burstOfClosedClientsThenPromptGreeting();
     void goneClientsGetNoWritesAndNoWarnings();
     void portTakenLogsListenFailed();
+    void peersAndTheirSetsAreLogged();
+    void peersOutsideTheAllowListAreRefused();
     void killClosesEverything();
     void cleanupTestCase();
 
@@ -288,6 +291,54 @@ void tst_CommandPort::portTakenLogsListenFailed()
     MyRadarCommandThread second;
     second.doWork();
     QVERIFY(logText().contains("[Cmd]    listen FAILED"));
+}
+
+void tst_CommandPort::peersAndTheirSetsAreLogged()
+{
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, m_port));
+    QCOMPARE(readReplyLine(socket), QStringLiteral("[Radar cpp Server:]"));
+    const QString peer = QStringLiteral("127.0.0.1:%1").arg(socket.localPort());
+    QVERIFY2(logText().contains("[Cmd]    command port client connected from " + peer), qPrintable(logText()));
+    socket.write("set radar.gain 70\r\n");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("ERR no_client"));
+    socket.write("get radar.state\r\n");
+    readReplyLine(socket);
+    // A line far longer than any command: the log keeps a sane part of it.
+    socket.write("set " + QByteArray(3000, 'x') + "\r\n");
+    QCOMPARE(readReplyLine(socket), QStringLiteral("ERR cmd"));
+    const QStringList lines = logText().split('\n').filter("[Cmd]    " + peer + ": ");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).endsWith("[Cmd]    " + peer + ": set radar.gain 70"));
+    QVERIFY(lines.at(1).contains(QStringLiteral("\u2026 (3004 characters)")));
+    QVERIFY(lines.at(1).size() < CommandPort::kEchoLimit + 100);
+    socket.disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("[Cmd]    client disconnected (" + peer + ")"), 5000);
+}
+
+void tst_CommandPort::peersOutsideTheAllowListAreRefused()
+{
+    const QByteArray port = "radar_command_port=" + QByteArray::number(m_port) + "\n";
+    m_root->writeConfig(port + "radar_command_allow=10.0.0.0/8, 192.168.1.20\n");
+    QTcpSocket refused;
+    QVERIFY(connectTo(refused, m_port));
+    const QString peer = QStringLiteral("127.0.0.1:%1").arg(refused.localPort());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            refused.waitForReadyRead(50);
+            return refused.state() != QAbstractSocket::ConnectedState;
+        },
+        10000));
+    QVERIFY(refused.readAll().isEmpty());
+    QCOMPARE(logText().count("[Cmd]    refused command port client " + peer + ": not in radar_command_allow"), 1);
+
+    // This machine named: served again.
+    m_root->writeConfig(port + "radar_command_allow=10.0.0.0/8 127.0.0.0/8\n");
+    QTcpSocket served;
+    QVERIFY(connectTo(served, m_port));
+    QCOMPARE(readReplyLine(served), QStringLiteral("[Radar cpp Server:]"));
+    served.disconnectFromHost();
+    m_root->writeConfig(port);
 }
 
 void tst_CommandPort::killClosesEverything()

@@ -10,8 +10,11 @@
 #include "capture/Math_m.h"
 #include "cmdport/CommandDispatcher.h"
 #include "cmdport/tRadarStatus.h"
+#include "web/tSpokeFeed.h"
 #include "web/tTargetBoard.h"
 #include "web/tWebServer.h"
+
+#include <QRVClient/t9174Spoke.h>
 
 #include <QDir>
 #include <QEventLoop>
@@ -26,7 +29,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 using Vesmar::RadarSDK::tTarget;
 
@@ -104,6 +110,13 @@ private slots:
     void onlyGetIsAllowed();
     void metricsInPrometheusFormat();
     void pageIsShippedWithTheStation();
+    void datesOfAnyLength_data();
+    void datesOfAnyLength();
+    void hardLinksAndNulAreNotServed();
+    void headAndRanges();
+    void headingAndCaptureRevisionInTheState();
+    void accessLogNamesEveryRequest();
+    void busyPortIsTriedAgainUntilFree();
 
 private:
     void writeCapturePair(int scanNo = 7);
@@ -214,7 +227,12 @@ void tst_WebApi::stateIsTheCommandPortsState()
     QVERIFY(reply.contentType.startsWith("application/json"));
     bool ended = false;
     const QString commandPort = CommandPort::dispatchCommand("get radar.state", nullptr, nullptr, &ended);
-    QCOMPARE(withoutTimestamp(reply.body), withoutTimestamp(commandPort.toUtf8()));
+    // The command port's fields, and the page's own after them.
+    QJsonObject web = withoutTimestamp(reply.body);
+    QCOMPARE(web.take(QStringLiteral("station_day")).toString(), m_day);
+    QVERIFY(web.take(QStringLiteral("captures_revision")).isDouble());
+    QVERIFY(web.take(QStringLiteral("heading_deg")).isNull()); // no spoke yet
+    QCOMPARE(web, withoutTimestamp(commandPort.toUtf8()));
     QCOMPARE(withoutTimestamp(reply.body).value(QStringLiteral("serial")).toString(), QStringLiteral("WEB \"7\""));
     QVERIFY(qAbs(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("timestamp")).toDouble() -
                  QDateTime::currentSecsSinceEpoch()) < 60);
@@ -503,6 +521,178 @@ void tst_WebApi::pageIsShippedWithTheStation()
         ++references;
     }
     QVERIFY(references >= 3);
+}
+
+void tst_WebApi::datesOfAnyLength_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a date") << QByteArray("2001-02-03") << 200;
+    QTest::newRow("none: the station's day") << QByteArray() << 200;
+    QTest::newRow("a date and more") << QByteArray("2001-02-03x") << 400;
+    QTest::newRow("63 characters") << QByteArray("2001-02-03" + QByteArray(53, '0')) << 400;
+    QTest::newRow("64 characters") << QByteArray("2001-02-03" + QByteArray(54, '0')) << 400;
+    QTest::newRow("65 characters") << QByteArray("2001-02-03" + QByteArray(55, '0')) << 400;
+    QTest::newRow("a thousand") << QByteArray(1000, '2') << 400;
+}
+
+void tst_WebApi::datesOfAnyLength()
+{
+    QFETCH(QByteArray, date);
+    QFETCH(int, status);
+    const RawReply reply = rawRequest(m_port, "GET", "/api/captures" + (date.isNull() ? QByteArray() : "?date=" + date));
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        const QString expected = date.isNull() ? m_day : QString::fromLatin1(date);
+        QCOMPARE(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("date")).toString(), expected);
+    }
+}
+
+void tst_WebApi::hardLinksAndNulAreNotServed()
+{
+    writeCapturePair();
+    const QString dayDir = captureDirectory(QDate::currentDate());
+    const QString outside = m_root->path() + QStringLiteral("/outside.png");
+    QFile secret(outside);
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    QCOMPARE(::link(QFile::encodeName(outside).constData(), QFile::encodeName(dayDir + "/linked.png").constData()), 0);
+    const RawReply linked = rawRequest(m_port, "GET", "/captures/" + m_day.toLatin1() + "/linked.png");
+    QCOMPARE(linked.status, 404);
+    QVERIFY(!linked.body.contains("secret"));
+    QVERIFY(!httpGet(m_port, QStringLiteral("/api/captures?date=") + m_day).body.contains("linked.png"));
+
+    // A real capture's name followed by an encoded NUL: the whole path counts.
+    const QJsonArray captures = QJsonDocument::fromJson(httpGet(m_port, QStringLiteral("/api/captures")).body)
+                                    .object()
+                                    .value(QStringLiteral("captures"))
+                                    .toArray();
+    QCOMPARE(captures.size(), 1);
+    const QByteArray url =
+        captures.at(0).toObject().value(QStringLiteral("full")).toObject().value(QStringLiteral("url")).toString().toLatin1();
+    QCOMPARE(rawRequest(m_port, "GET", url).status, 200);
+    QCOMPARE(rawRequest(m_port, "GET", url + "%00.txt").status, 404);
+    QCOMPARE(rawRequest(m_port, "GET", "/api/state%00").status, 404);
+}
+
+void tst_WebApi::headAndRanges()
+{
+    writeCapturePair();
+    // HEAD: the head a GET gets, without the body.
+    const RawReply get = rawRequest(m_port, "GET", "/api/state");
+    const RawReply head = rawRequest(m_port, "HEAD", "/api/state");
+    QCOMPARE(head.status, 200);
+    QVERIFY(head.body.isEmpty());
+    QVERIFY(head.head.contains("Content-Length: " + QByteArray::number(get.body.size())));
+    const QJsonObject full = QJsonDocument::fromJson(httpGet(m_port, QStringLiteral("/api/captures")).body)
+                                 .object()
+                                 .value(QStringLiteral("captures"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject()
+                                 .value(QStringLiteral("full"))
+                                 .toObject();
+    const QByteArray url = full.value(QStringLiteral("url")).toString().toLatin1();
+    const qint64 size = qint64(full.value(QStringLiteral("bytes")).toDouble());
+    QVERIFY(size > 1);
+    const RawReply headPng = rawRequest(m_port, "HEAD", url);
+    QCOMPARE(headPng.status, 200);
+    QVERIFY(headPng.body.isEmpty());
+
+    // Ranges: the last byte is the last one that may be asked for.
+    const auto ranged = [&](qint64 from) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        socket.waitForConnected(20000);
+        socket.write("GET " + url + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nRange: bytes=" +
+                     QByteArray::number(from) + "-\r\n\r\n");
+        QByteArray all;
+        while (socket.waitForReadyRead(5000))
+            all += socket.readAll();
+        return all;
+    };
+    const QByteArray last = ranged(size - 1);
+    QVERIFY2(last.startsWith("HTTP/1.1 206"), last.left(200).constData());
+    QCOMPARE(last.mid(last.indexOf("\r\n\r\n") + 4).size(), 1);
+    const QByteArray past = ranged(size);
+    QVERIFY2(past.startsWith("HTTP/1.1 416"), past.left(200).constData());
+    QVERIFY(past.contains("Content-Range: bytes */" + QByteArray::number(size)));
+}
+
+void tst_WebApi::headingAndCaptureRevisionInTheState()
+{
+    // A spoke with own ship's heading at a quarter turn.
+    Vesmar::RadarSDK::Spoke::t9174Spoke spoke;
+    std::memset(&spoke, 0, sizeof spoke);
+    Vesmar::RadarSDK::Spoke::SetSpokeWord(spoke, 4, 16);
+    Vesmar::RadarSDK::Spoke::SetSpokeWord(spoke, 8, (1024u << 16) | (7u << 1));
+    tSpokeFeed::instance().publish(spoke);
+    const auto state = [&] { return QJsonDocument::fromJson(httpGet(m_port, QStringLiteral("/api/state")).body).object(); };
+    const QJsonObject before = state();
+    QCOMPARE(before.value(QStringLiteral("heading_deg")).toDouble(), 90.0);
+    // No heading: null again.
+    Vesmar::RadarSDK::Spoke::SetSpokeWord(spoke, 8, 0x80000000u | (8u << 1));
+    tSpokeFeed::instance().publish(spoke);
+    QVERIFY(state().value(QStringLiteral("heading_deg")).isNull());
+
+    const double revision = before.value(QStringLiteral("captures_revision")).toDouble();
+    QCOMPARE(state().value(QStringLiteral("captures_revision")).toDouble(), revision);
+    writeCapturePair();
+    QVERIFY(state().value(QStringLiteral("captures_revision")).toDouble() > revision);
+}
+
+void tst_WebApi::accessLogNamesEveryRequest()
+{
+    const RawReply state = rawRequest(m_port, "GET", "/api/state");
+    QCOMPARE(rawRequest(m_port, "GET", "/api/nothing%0d%0a%1b").status, 404);
+    QFile log(rotatedLogPath(QString::fromLatin1(tWebServer::kAccessLogStem)));
+    QVERIFY2(log.fileName().contains(QStringLiteral("/data/radar/data/Web_Access_") + m_day + QStringLiteral("_0.txt")),
+             qPrintable(log.fileName()));
+    QTRY_VERIFY_WITH_TIMEOUT(log.exists() && log.size() > 0, 10000);
+    QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("127.0.0.1 ")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(0).contains(QStringLiteral("\"GET /api/state HTTP/1.1\" 200 ")), qPrintable(lines.at(0)));
+    // The bytes sent: at least the body.
+    const QRegularExpressionMatch bytes = QRegularExpression(QStringLiteral("\" 200 ([0-9]+) ")).match(lines.at(0));
+    QVERIFY(bytes.hasMatch());
+    QVERIFY(bytes.captured(1).toInt() >= state.body.size());
+    QVERIFY2(lines.at(1).contains(QStringLiteral("\"GET /api/nothing%0d%0a%1b HTTP/1.1\" 404 ")), qPrintable(lines.at(1)));
+    // Nothing a peer sends reaches the file raw.
+    for (const QString& line : lines)
+        for (const QChar c : line)
+            QVERIFY(c.unicode() >= 0x20);
+}
+
+void tst_WebApi::busyPortIsTriedAgainUntilFree()
+{
+    auto occupant = std::make_unique<QTcpServer>();
+    QVERIFY(occupant->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 port = occupant->serverPort();
+    tWebServer web;
+    QVERIFY(!web.startRetrying(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(!web.running());
+    // Several attempts fail meanwhile, unsaid.
+    QTest::qWait(3 * tWebServer::kRetryFirstMs * 2);
+    QVERIFY(!web.running());
+    occupant.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(web.running(), 3 * tWebServer::kRetryLongestMs);
+    QCOMPARE(httpGet(port, QStringLiteral("/api/state")).status, 200);
+    QFile log(logFilePath());
+    QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(log.readAll());
+    QCOMPARE(text.count(QStringLiteral("[Web]    web view off: cannot listen on 127.0.0.1:%1").arg(port)), 1);
+    QVERIFY(text.contains(QStringLiteral("trying again until it is free")));
+    QCOMPARE(text.count(QStringLiteral("[Web]    web view on http://127.0.0.1:%1/").arg(port)), 1);
+    // Stopped while still waiting, it ends at once.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    tWebServer waiting;
+    QVERIFY(!waiting.startRetrying(QStringLiteral("127.0.0.1"), other.serverPort()));
+    waiting.stop();
+    QVERIFY(!waiting.running());
 }
 
 QTEST_MAIN(tst_WebApi)

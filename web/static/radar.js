@@ -32,8 +32,19 @@
     cosTable[a] = Math.cos(2 * Math.PI * a / TURN);
   }
 
+  // The station counts as lost when /api/state has not answered for this
+  // long; the live picture as stopped when no spoke came for this long.
+  const STALE_MS = 3000;
+  const NO_VIDEO_MS = 5000;
+
   let state = null;
-  let targets = [];
+  let stateAt = 0;            // when /api/state last answered
+  let alarmReport = null;
+  let streamRefusal = '';     // why the station refused this viewer's stream
+  let streamOpen = false;
+  let stationDay = '';        // the station's own day, from /api/state
+  let capturesRevision = null;
+  let capturesDay = '';
   let dirty = false;
   let sweep = 0;
   let spokesSeen = 0;
@@ -99,11 +110,25 @@
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
     const socket = new WebSocket(scheme + location.host + '/api/spokes');
     socket.binaryType = 'arraybuffer';
-    socket.onopen = () => setStream('stream: live', 'badge live');
+    socket.onopen = () => {
+      streamOpen = true;
+      streamRefusal = '';
+      setStream('stream: live', 'badge live');
+    };
     socket.onmessage = (event) => onFrame(event.data);
-    socket.onclose = () => {
-      setStream('stream: reconnecting', 'badge dim');
-      setTimeout(connectStream, 2000);
+    socket.onclose = (event) => {
+      streamOpen = false;
+      // 1013: the station has as many viewers as it serves; it says so in
+      // the reason, and a place is tried for again less eagerly.
+      if (event.code === 1013) {
+        streamRefusal = event.reason || 'the station refused the live picture';
+        setStream('stream: refused', 'badge alarm');
+        setTimeout(connectStream, 10000);
+      } else {
+        setStream('stream: reconnecting', 'badge dim');
+        setTimeout(connectStream, 2000);
+      }
+      showCondition();
     };
   }
 
@@ -241,6 +266,16 @@
   async function pollState() {
     try {
       state = await getJson('/api/state');
+      stateAt = performance.now();
+      if (state.station_day && state.station_day !== stationDay) {
+        // The day picker follows the station's own day, never the browser's.
+        if (!$('day').value || $('day').value === stationDay) $('day').value = state.station_day;
+        stationDay = state.station_day;
+      }
+      if (state.captures_revision !== capturesRevision || $('day').value !== capturesDay) {
+        capturesRevision = state.captures_revision;
+        pollCaptures();
+      }
       const ok = state.health === 'OK';
       $('health-dot').className = ok ? 'dot ok' : 'dot';
       $('serial').textContent = state.serial || 'not connected';
@@ -265,6 +300,68 @@
       $('s-health').textContent = 'station unreachable';
       $('s-health').className = 'err-text';
     }
+    showCondition();
+  }
+
+  function clock(ms) {
+    return new Date(ms).toISOString().substring(11, 19) + ' UTC';
+  }
+
+  // The header's word on the station, worst first: lost station, alarms and
+  // lost video in red; stopped captures, acknowledged alarms and a refused
+  // or stopped stream in amber. The picture dims with the word when it is
+  // not live.
+  function showCondition() {
+    const now = performance.now();
+    const stale = !state || now - stateAt > STALE_MS;
+    const alarms = alarmReport && !stale ? alarmReport.alarms : [];
+    const videoLost = alarms.some((a) => a.kind === 'video_lost');
+    const captures = alarms.find((a) => a.kind === 'captures_failed');
+    const unacknowledged = alarms.filter((a) => !a.acknowledged && a.kind !== 'captures_failed');
+    const transmitting = state && !stale && state.transmit;
+    const noSpokes = transmitting && streamOpen && now - lastSpokeTime > NO_VIDEO_MS;
+    let level = 'none', text = '', banner = '';
+    if (stale) {
+      level = 'stale';
+      const since = stateAt ? ' since ' + clock(Date.now() - (now - stateAt)) : '';
+      text = 'Station lost: no answer' + since;
+      banner = 'No data from the station' + since;
+    } else if (videoLost || noSpokes) {
+      level = 'alarm';
+      text = 'Video lost';
+      banner = 'No video';
+    } else if (unacknowledged.length > 0) {
+      level = 'alarm';
+      text = unacknowledged.length === 1 ? 'Alarm: ' + unacknowledged[0].text : unacknowledged.length + ' alarms';
+    } else if (captures) {
+      level = 'warn';
+      text = captures.text;
+    } else if (alarms.length > 0) {
+      level = 'warn';
+      text = alarms.length === 1 ? 'Acknowledged: ' + alarms[0].text : alarms.length + ' acknowledged alarms';
+    } else if (streamRefusal) {
+      level = 'warn';
+      text = streamRefusal;
+    }
+    if (!banner && streamRefusal) banner = streamRefusal;
+    $('header').className = 'condition-' + level;
+    $('condition').textContent = text;
+    const ppiBanner = $('ppi-banner');
+    ppiBanner.hidden = !banner;
+    ppiBanner.textContent = banner;
+    ppiBanner.className = 'ppi-banner' + (stale || videoLost || noSpokes ? '' : ' warn');
+    $('ppi').classList.toggle('dimmed', !!banner);
+    if (stale) {
+      // Nothing of the last answer is shown as if it were current.
+      $('mode').textContent = 'unknown';
+      $('mode').className = 'badge dim';
+      $('health-dot').className = 'dot';
+      if (streamOpen) setStream('stream: stalled', 'badge dim');
+    } else if (noSpokes || videoLost) {
+      setStream('stream: no video', 'badge alarm');
+    } else if (streamOpen) {
+      setStream('stream: live', 'badge live');
+    }
   }
 
   function cell(text) {
@@ -286,6 +383,7 @@
     } catch (e) {
       return;
     }
+    alarmReport = report;
     const list = $('alarms');
     list.replaceChildren();
     $('alarm-count').textContent = String(report.count);
@@ -333,10 +431,10 @@
     }
   }
 
+  // The station files its captures by its own day, whatever the browser's
+  // time zone; before the first answer, the list without a date is its day.
   function today() {
-    const d = new Date();
-    const pad = (x) => String(x).padStart(2, '0');
-    return d.getFullYear() + '-' + pad(d.getMonth() + 1) + '-' + pad(d.getDate());
+    return stationDay;
   }
 
   const META = [['Creation Time', 'Time'], ['scan_no', 'Scan'], ['range_m', 'Range m'], ['metres_per_pixel', 'm/pixel'],
@@ -366,14 +464,19 @@
       Object.assign(document.createElement('dd'), { textContent: full.name + (full !== reduced ? ' + ' + reduced.name : '') }));
   }
 
+  // Fetched only when the station's capture revision, or the day asked for,
+  // changes: listing a day reads every file's head at the station.
   async function pollCaptures() {
-    const day = $('day').value || today();
+    const asked = $('day').value;
+    capturesDay = asked;
     let listing;
     try {
-      listing = await getJson('/api/captures?date=' + encodeURIComponent(day));
+      listing = await getJson('/api/captures' + (asked ? '?date=' + encodeURIComponent(asked) : ''));
     } catch (e) {
+      capturesDay = '';
       return;
     }
+    const day = listing.date;
     if (day === today()) showLatest(listing.captures[0]);
     const list = $('captures');
     list.replaceChildren();
@@ -399,16 +502,15 @@
     }
   }
 
-  $('day').value = today();
   $('day').addEventListener('change', pollCaptures);
   pollState();
   pollTargets();
   pollAlarms();
-  pollCaptures();
   setInterval(pollState, 1000);
   setInterval(pollTargets, 1000);
   setInterval(pollAlarms, 1000);
-  setInterval(pollCaptures, 4000);
+  // Also when a request hangs rather than fails.
+  setInterval(showCondition, 1000);
   connectStream();
   render();
 })();

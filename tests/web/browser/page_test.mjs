@@ -2,6 +2,9 @@
 // simulated radar transmits: the picture must show the harbour's islands, the
 // state the radar's serial, the capture list the latest pair, and the console
 // no error. Screenshots at 1280x800 and on a phone are left in SCREENSHOT_DIR.
+// Then the page in failure states: a viewer beyond the station's limit is
+// told why, and once the station is killed the header says so (and the
+// picture is dimmed) within 10 s.
 //
 // Environment: RADARSTATION_EXE (the station), CHROMIUM (default
 // /usr/bin/chromium), SCREENSHOT_DIR (default: the working directory).
@@ -191,7 +194,57 @@ try {
   await page.screenshot({ path: path.join(shots, 'web-phone.png'), fullPage: true });
 
   if (errors.length) fail('browser reported:\n  ' + errors.join('\n  '));
-  console.log('PASS: picture, state, captures and console as expected; screenshots in ' + shots);
+
+  // The station's viewers filled up from another page; one more page is
+  // refused the live picture and says why.
+  await waitFor('the first page streaming', async () =>
+    (await page.$eval('#stream', (e) => e.textContent)) === 'stream: live', 30000);
+  const crowd = await browser.newPage();
+  await crowd.goto(base + '/static/favicon.svg');
+  const crowdOpened = await crowd.evaluate(async (n) => {
+    window.sockets = [];
+    return Promise.all(Array.from({ length: n }, () => new Promise((resolve) => {
+      const s = new WebSocket('ws://' + location.host + '/api/spokes');
+      window.sockets.push(s);
+      s.onopen = () => resolve('open');
+      s.onclose = (e) => resolve('closed ' + e.code + ' ' + e.reason);
+    })));
+  }, 15);
+  if (crowdOpened.some((r) => r !== 'open')) fail('16 viewers were not all let in: ' + JSON.stringify(crowdOpened));
+  const refused = await browser.newPage();
+  await refused.setViewport({ width: 1280, height: 800 });
+  await refused.goto(base + '/', { waitUntil: 'load' });
+  const told = await waitFor('the 17th viewer told why', async () => {
+    const banner = await refused.$eval('#ppi-banner', (e) => (e.hidden ? '' : e.textContent));
+    const stream = await refused.$eval('#stream', (e) => e.textContent);
+    return banner.startsWith('Too many viewers: at most 16') && stream === 'stream: refused' ? banner : null;
+  }, 30000);
+  console.log('17th viewer shows:', told);
+  await refused.screenshot({ path: path.join(shots, 'web-refused-viewer.png') });
+  await refused.close();
+  await crowd.close();
+
+  // The station dies: the page says so within 10 s, not TRANSMIT over a
+  // frozen picture.
+  await page.setViewport({ width: 1280, height: 800 });
+  await waitFor('the page live again', async () =>
+    (await page.$eval('#mode', (e) => e.textContent)) === 'transmit', 30000);
+  station.kill('SIGKILL');
+  const killedAt = Date.now();
+  const lost = await waitFor('the header to say the station is lost', async () => {
+    const shown = await page.evaluate(() => ({
+      header: document.getElementById('header').className,
+      condition: document.getElementById('condition').textContent,
+      mode: document.getElementById('mode').textContent,
+      dimmed: document.getElementById('ppi').classList.contains('dimmed'),
+      banner: document.getElementById('ppi-banner').hidden ? '' : document.getElementById('ppi-banner').textContent,
+    }));
+    return shown.header === 'condition-stale' && shown.condition.startsWith('Station lost') &&
+      shown.mode !== 'transmit' && shown.dimmed && shown.banner.startsWith('No data from the station') ? shown : null;
+  }, 10000);
+  console.log(`station killed: the page said so after ${Date.now() - killedAt} ms:`, JSON.stringify(lost));
+  await page.screenshot({ path: path.join(shots, 'web-station-lost.png') });
+  console.log('PASS: picture, state, captures, console and failure states as expected; screenshots in ' + shots);
 } finally {
   if (browser) await browser.close();
   if (!stationExited) {
