@@ -36,7 +36,7 @@ struct tAlarm
 
 // Which alarm an operator must see first, lower first: a ship that may hit
 // own ship, then one no longer watched, then what blinds the radar, then
-// the rest.
+// the rest; scans not reaching the disk last, as they put nobody in danger.
 inline int AlarmPriority(eAlarmKind kind)
 {
     switch (kind) {
@@ -48,8 +48,9 @@ inline int AlarmPriority(eAlarmKind kind)
     case eAlarmKind::ZoneNotMonitored: return 5;
     case eAlarmKind::VideoDegraded: return 6;
     case eAlarmKind::RadarError: return 7;
+    case eAlarmKind::CapturesFailed: return 8;
     }
-    return 8;
+    return 9;
 }
 
 // The order alarms are listed in where room is short: unacknowledged before
