@@ -214,8 +214,12 @@ void tst_CollisionE2E::standbyKeepsEveryAlarmAndUnwatchesTheZone()
     QCOMPARE(LostAlarms("out of range"), 5);
     QTRY_VERIFY_WITH_TIMEOUT(tAlarmRecord::instance().Contains("zonenotmonitored1"), 10000);
     QVERIFY(!tAlarmRecord::instance().Contains("guardzone1"));
-    QCOMPARE(m_window->AlarmBar()->Line("zonenotmonitored1")->text(),
-             QStringLiteral("Guard zone 1 not monitored: radar in standby"));
+    // Eight lost targets come first on the bar; the zone's line is in the record.
+    QString zoneText;
+    for (const tAlarm& alarm : tAlarmRecord::instance().Snapshot())
+        if (alarm.id == QLatin1String("zonenotmonitored1"))
+            zoneText = alarm.text;
+    QCOMPARE(zoneText, QStringLiteral("Guard zone 1 not monitored: radar in standby"));
     QStringList kinds = PortAlarmKinds();
     QCOMPARE(kinds.count("target_lost"), kShipCount);
     QCOMPARE(kinds.count("zone_not_monitored"), 1);

@@ -47,7 +47,7 @@ class tst_PPITMView : public QObject
     Q_OBJECT
 private slots:
     void constructionSetsTheControllers();
-    void rangeScalesBothPictures();
+    void rangeChangeClearsTheOldScalesEchoes();
     void firstResizeClearsLaterOnesRescale();
     void setAndResetOffset();
     void deadReckoning_data();
@@ -81,13 +81,14 @@ void tst_PPITMView::constructionSetsTheControllers()
     QVERIFY(!tab.TMFrame()->Image());
 }
 
-void tst_PPITMView::rangeScalesBothPictures()
+void tst_PPITMView::rangeChangeClearsTheOldScalesEchoes()
 {
     tPage page(QSize(800, 600));
     QVERIFY(qAbs(page.tab.RelativeController().GetRangeResolution() - 1852.0f / 300.0f) < 1e-4f);
     QVERIFY(qAbs(page.tab.TMFrame()->MetresPerPixel() - 6.17333) < 1e-4);
-    // Paint a ring near 200 pixels, then double the range: the picture halves
-    // about own ship and the ring is found near 100 pixels.
+    // Paint a ring near 200 pixels, then double the range: the scale doubles
+    // and the ring is gone, neither where it was nor shrunk to 100 pixels,
+    // where its echoes would stand at half their true range.
     page.tab.Frame_ChangeTrailsTime(0);
     for (unsigned a = 0; a < 4096; a += 2) {
         // Range 1852 m over 1024 samples: 200 pixels of 6.17 m are sample 682.
@@ -101,7 +102,7 @@ void tst_PPITMView::rangeScalesBothPictures()
     QVERIFY(lit(200) || lit(201) || lit(199));
     page.tab.SetRange(37040);
     QVERIFY(qAbs(page.tab.RelativeController().GetRangeResolution() - 2 * 1852.0f / 300.0f) < 1e-3f);
-    QVERIFY(lit(100) || lit(101) || lit(99));
+    QVERIFY(!lit(100) && !lit(101) && !lit(99));
     QVERIFY(!lit(200) && !lit(201) && !lit(199));
 }
 

@@ -154,7 +154,7 @@ void tst_PicturesE2E::acquireAtAShipOnThePPI()
     QTRY_VERIFY2_WITH_TIMEOUT(model->rowCount() == 1, "the acquired target in the table", 60000);
     const int32_t id = model->data(model->index(0, 1)).toInt();
     QVERIFY(id > 0);
-    QVERIFY(qAbs(model->data(model->index(0, 4)).toInt() - 926) < 60);
+    QVERIFY(qAbs(model->data(model->index(0, 4), tQTargetModel::kSortRole).toInt() - 926) < 60);
     for (tTabBaseSpokes* tab : {static_cast<tTabBaseSpokes*>(m_window->TabBScan()),
                                 static_cast<tTabBaseSpokes*>(m_window->TabPPI()),
                                 static_cast<tTabBaseSpokes*>(m_window->TabPPITM())})
