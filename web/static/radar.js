@@ -40,6 +40,7 @@
   let state = null;
   let stateAt = 0;            // when /api/state last answered
   let alarmReport = null;
+  let targets = [];           // from /api/targets, drawn on the picture
   let streamRefusal = '';     // why the station refused this viewer's stream
   let streamOpen = false;
   let stationDay = '';        // the station's own day, from /api/state

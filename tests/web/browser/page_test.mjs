@@ -22,6 +22,10 @@ if (!existsSync(path.join(here, 'node_modules', 'puppeteer-core'))) {
 }
 const { default: puppeteer } = await import('puppeteer-core');
 
+// What the page said went wrong; a failure shows it, since a script error
+// usually explains a blank picture.
+const errors = [];
+
 const exe = process.env.RADARSTATION_EXE;
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const shots = process.env.SCREENSHOT_DIR || process.cwd();
@@ -30,6 +34,7 @@ if (!existsSync(chromium)) fail(`no Chromium at ${chromium} (scripts/install-dep
 
 function fail(message) {
   console.error('FAIL: ' + message);
+  if (errors.length) console.error('browser reported:\n  ' + errors.join('\n  '));
   process.exitCode = 1;
   throw new Error(message);
 }
@@ -101,7 +106,6 @@ const getJson = async (p) => {
 };
 
 let browser;
-const errors = [];
 try {
   await waitFor('the station to report its radar connected', async () => {
     if (stationExited) fail('the station exited');
