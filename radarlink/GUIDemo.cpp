@@ -985,18 +985,7 @@ void GUIDemo::Connect()
     const int32_t trackingResult = m_TrackingClient->Connect(serialUtf8.constData(), instance);
 
     if (imageResult == EOK && trackingResult == EOK) {
-        ClearZoneOverlays(m_ZoneOverlays);
-        ForgetRadarAlarmsAndTracks();
-        {
-            QMutexLocker locker(&tRadarStatus::lock());
-            tRadarStatus& status = tRadarStatus::instance();
-            status.power = 1;
-            status.transmit = 0;
-            status.kick = 0;
-            status.rpm = 35;
-            status.health = true;
-            status.serial = serial;
-        }
+        StartFreshConnection(serial);
         m_ScannerInfo->SetClient(m_ImageClient);
         m_TabFeatures->SetClient(m_ImageClient);
         m_TabErrors->SetClient(m_ImageClient);
@@ -1079,18 +1068,7 @@ void GUIDemo::ConnectPlayback(const QString& serial)
         m_MultiRadar->SetConnectChecked(false);
         return;
     }
-    ClearZoneOverlays(m_ZoneOverlays);
-    ForgetRadarAlarmsAndTracks();
-    {
-        QMutexLocker locker(&tRadarStatus::lock());
-        tRadarStatus& status = tRadarStatus::instance();
-        status.power = 1;
-        status.transmit = 0;
-        status.kick = 0;
-        status.rpm = 35;
-        status.health = true;
-        status.serial = serial;
-    }
+    StartFreshConnection(serial);
     {
         QMutexLocker locker(&m_ReportLock);
         m_ForceMode = true;
@@ -1225,6 +1203,20 @@ void GUIDemo::VideoStateChanged(eVideoState state)
     case eVideoState::Disconnected: why = QStringLiteral("no radar connection"); break;
     }
     m_AlarmMonitor->SetZonesWatched(why.isEmpty(), why);
+}
+
+void GUIDemo::StartFreshConnection(const QString& serial)
+{
+    ClearZoneOverlays(m_ZoneOverlays);
+    ForgetRadarAlarmsAndTracks();
+    QMutexLocker locker(&tRadarStatus::lock());
+    tRadarStatus& status = tRadarStatus::instance();
+    status.power = 1;
+    status.transmit = 0;
+    status.kick = 0;
+    status.rpm = 35;
+    status.health = true;
+    status.serial = serial;
 }
 
 void GUIDemo::ForgetRadarAlarmsAndTracks()

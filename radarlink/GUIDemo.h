@@ -218,6 +218,9 @@ private:
     // A connection made or ended: no alarm, no tracked target of the radar
     // before stays.
     void VideoStateChanged(eVideoState state);
+    // A radar (live or played back) is connected: no zones, alarms or tracks
+    // of the one before, and the status record healthy with this serial.
+    void StartFreshConnection(const QString& serial);
     void ForgetRadarAlarmsAndTracks();
 
     Vesmar::RadarSDK::tImageClient* m_ImageClient = nullptr;
