@@ -50,7 +50,18 @@ QString StyleSheet(eConsolePalette palette)
                           "QPushButton, QListWidget, QSlider, QComboBox { background-color: %4; color: %2; "
                           "border: 1px solid %3; }"
                           "QPushButton { padding: 3px 8px; }"
-                          "QPushButton:disabled { color: %3; }")
+                          "QPushButton:disabled { color: %3; }"
+                          // The style's own accents (a blue slider, a blue
+                          // selection) would be the brightest thing on a
+                          // dark bridge: drawn in the palette's colours.
+                          "QListWidget, QComboBox { selection-background-color: %3; selection-color: %2; }"
+                          "QMenu, QComboBox QAbstractItemView { %1 border: 1px solid %3; }"
+                          "QMenu::item:selected { background-color: %3; }"
+                          "QMenu::item:disabled { color: %3; }"
+                          "QSlider::groove:horizontal { background: %4; border: 1px solid %3; height: 6px; }"
+                          "QSlider::sub-page:horizontal { background: %3; }"
+                          "QSlider::handle:horizontal { background: %2; border: 1px solid %3; width: 10px; "
+                          "margin: -4px 0; }")
         .arg(colours, text.name(), border.name(), control.name());
 }
 
@@ -62,6 +73,11 @@ int PicturePalette(eConsolePalette palette)
     case eConsolePalette::Night: return tPaletteTable::kNight;
     }
     return 0;
+}
+
+tOverlayColours OverlayColours(eConsolePalette palette)
+{
+    return palette == eConsolePalette::Night ? tOverlayColours::Night() : tOverlayColours::Day();
 }
 
 } // namespace ConsolePalette

@@ -5,6 +5,8 @@
 // picture.
 #pragma once
 
+#include "display/tOverlayColours.h"
+
 #include <QColor>
 #include <QString>
 
@@ -24,5 +26,7 @@ QColor Text(eConsolePalette palette);
 QString StyleSheet(eConsolePalette palette);
 // The picture's colour table (tPaletteTable's index) for the palette.
 int PicturePalette(eConsolePalette palette);
+// The operator's layer over the picture: night's own, day's otherwise.
+tOverlayColours OverlayColours(eConsolePalette palette);
 
 } // namespace ConsolePalette

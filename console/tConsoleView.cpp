@@ -164,8 +164,10 @@ tConsoleView::tConsoleView(tAlarmRecord& record, QWidget* parent)
     const QStringList captions{QStringLiteral("ID"),     QStringLiteral("Range"), QStringLiteral("Bearing"),
                                QStringLiteral("Course"), QStringLiteral("Speed"), QStringLiteral("CPA"),
                                QStringLiteral("TCPA"),   QStringLiteral("Age")};
+    // Two columns of four: the panel keeps to the height of a 1280 x 800
+    // screen with the alarm list whole.
     for (int i = 0; i < names.size(); ++i)
-        AddValue(target, i, names[i], captions[i]);
+        AddValue(target, i % 4, names[i], captions[i], i / 4);
     column->addWidget(target);
 
     auto* alarms = new QGroupBox(QStringLiteral("Alarms"), m_panel);
@@ -186,16 +188,17 @@ tConsoleView::~tConsoleView()
     ReturnPicture();
 }
 
-QLabel* tConsoleView::AddValue(QGroupBox* group, int row, const QString& name, const QString& caption)
+QLabel* tConsoleView::AddValue(QGroupBox* group, int row, const QString& name, const QString& caption, int column)
 {
     auto* grid = static_cast<QGridLayout*>(group->layout());
+    grid->setVerticalSpacing(2);
     auto* label = new QLabel(caption, group);
     auto* value = new QLabel(QStringLiteral("---"), group);
     value->setObjectName(QStringLiteral("labelConsole_") + name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(value, row, 1);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(label, row, 2 * column);
+    grid->addWidget(value, row, 2 * column + 1);
+    grid->setColumnStretch(2 * column + 1, 1);
     m_values.insert(name, value);
     return value;
 }
@@ -238,6 +241,7 @@ void tConsoleView::ChoosePicture(ePicture picture)
     m_framePage = chosen->parentWidget();
     m_frameIndex = m_framePage && m_framePage->layout() ? m_framePage->layout()->indexOf(chosen) : -1;
     m_frame = chosen;
+    chosen->OperatorLayer()->SetColours(ConsolePalette::OverlayColours(m_palette));
     chosen->setParent(m_holder);
     chosen->setGeometry(m_holder->rect());
     chosen->show();
@@ -255,6 +259,7 @@ void tConsoleView::ReturnPicture()
         return;
     tQCustomFrame* frame = m_frame;
     m_frame = nullptr;
+    frame->OperatorLayer()->SetColours(tOverlayColours::Day());
     if (m_framePage) {
         frame->setParent(m_framePage);
         if (auto* box = qobject_cast<QBoxLayout*>(m_framePage->layout()))
@@ -272,6 +277,8 @@ void tConsoleView::SetPalette(eConsolePalette palette)
         m_paletteCombo->setCurrentIndex(int(palette));
     }
     setStyleSheet(ConsolePalette::StyleSheet(palette));
+    if (m_frame)
+        m_frame->OperatorLayer()->SetColours(ConsolePalette::OverlayColours(palette));
     emit PaletteChanged(palette);
 }
 

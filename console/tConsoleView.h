@@ -93,7 +93,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* AddValue(QGroupBox* group, int row, const QString& name, const QString& caption);
+    QLabel* AddValue(QGroupBox* group, int row, const QString& name, const QString& caption, int column = 0);
     void Place();
     void Refresh();
     void RefreshTarget();

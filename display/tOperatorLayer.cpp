@@ -26,12 +26,6 @@ QString& SettingsPath()
     return path;
 }
 
-// The mariners' two EBL/VRM colours: orange and cyan.
-const QColor kEblColours[tEblVrm::kPairs] = {QColor(255, 150, 0), QColor(0, 230, 255)};
-const QColor kRingColour(190, 190, 150);
-const QColor kScaleColour(220, 220, 220);
-const QColor kTrackColour(80, 255, 80);
-const QColor kDangerColour(255, 40, 40);
 const QColor kHalo(0, 0, 0, 200);
 // Opaque: one-pixel lines in an opaque colour are written, not blended.
 const QColor kEdge(0, 0, 0);
@@ -111,17 +105,31 @@ tOperatorLayer::tOperatorLayer(tQCustomFrame* frame) : QObject(frame), m_frame(f
 
 QColor tOperatorLayer::TrackColour()
 {
-    return kTrackColour;
+    return tOverlayColours::Day().track;
 }
 
 QColor tOperatorLayer::DangerColour()
 {
-    return kDangerColour;
+    return tOverlayColours::Day().danger;
 }
 
 QColor tOperatorLayer::EblVrmColour(int index)
 {
-    return kEblColours[index == 0 ? 0 : 1];
+    return tOverlayColours::Day().ebl[index == 0 ? 0 : 1];
+}
+
+void tOperatorLayer::SetColours(const tOverlayColours& colours)
+{
+    if (colours == m_colours)
+        return;
+    m_colours = colours;
+    // Everything kept drawn in the old colours is drawn afresh.
+    m_furniture = QImage();
+    m_labels.clear();
+    m_symbols.clear();
+    m_ownShip = QImage();
+    ++m_coloursGeneration;
+    m_frame->update();
 }
 
 void tOperatorLayer::SetSettingsFile(const QString& path)
@@ -481,6 +489,7 @@ uint tOperatorLayer::DrawnKey(uint seed) const
     h = qHash(m_ownSpeed_mps, h);
     h = qHash(m_ownCourse_deg, h);
     h = qHash(m_ownMotionKnown, h);
+    h = qHash(m_coloursGeneration, h);
     h = qHash(m_frame->MetresPerSample(), h);
     h = qHash(m_dragging, h);
     for (int i = 0; i < tEblVrm::kPairs; ++i) {
@@ -557,7 +566,7 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
         const QPointF at(x, y);
         const bool dangerous = details.state == uint32_t(Vesmar::RadarSDK::ETargetDangerous);
         const bool acquiring = details.state == uint32_t(Vesmar::RadarSDK::ETargetAcquiring);
-        const QColor colour = dangerous ? kDangerColour : kTrackColour;
+        const QColor colour = dangerous ? m_colours.danger : m_colours.track;
 
         // The vector: where the target will be after the chosen time.
         if (vectors && !acquiring && (details.speed_dmps > 0 || relative)) {
@@ -595,8 +604,8 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
         int y = 0;
         m_frame->PolarToPixel(SampleOf(it.value().range_m), it.value().relative_deg, x, y);
         const double r = radius * 0.8;
-        EdgedLine(painter, QPointF(x - r, y - r), QPointF(x + r, y + r), kTrackColour, int(width));
-        EdgedLine(painter, QPointF(x - r, y + r), QPointF(x + r, y - r), kTrackColour, int(width));
+        EdgedLine(painter, QPointF(x - r, y - r), QPointF(x + r, y + r), m_colours.track, int(width));
+        EdgedLine(painter, QPointF(x - r, y + r), QPointF(x + r, y - r), m_colours.track, int(width));
         ++it;
     }
     painter.restore();
@@ -767,7 +776,7 @@ const tOperatorLayer::tLabel& tOperatorLayer::Label(int32_t id, bool dangerous, 
     if (m_labels.size() > 1000) // IDs come and go: keep the cache bounded
         m_labels.clear();
     const QString text = QString::number(id);
-    const QColor colour = dangerous ? kDangerColour : kTrackColour;
+    const QColor colour = dangerous ? m_colours.danger : m_colours.track;
     // The text's box about its baseline origin, with room for the dark edge
     // and the glyphs' soft fringes.
     const QRect box = QFontMetrics(font).boundingRect(text).adjusted(-3, -3, 3, 3);
@@ -803,7 +812,7 @@ const QImage& tOperatorLayer::Symbol(int radius, double width, bool dangerous, b
     if (!image.isNull()) {
         QPainter p(&image);
         const QPointF at(half, half);
-        const QColor colour = dangerous ? kDangerColour : kTrackColour;
+        const QColor colour = dangerous ? m_colours.danger : m_colours.track;
         // A dangerous target flashes between a bold and a plain circle: it
         // never disappears, so its place can still be read between flashes.
         QPen pen(colour, dangerous && flashOn ? width + 2.0 : width);
@@ -814,7 +823,7 @@ const QImage& tOperatorLayer::Symbol(int radius, double width, bool dangerous, b
         p.drawEllipse(at, radius, radius);
         p.setPen(pen);
         if (dangerous && flashOn)
-            p.setBrush(QColor(255, 40, 40, 90));
+            p.setBrush(m_colours.dangerFill);
         p.drawEllipse(at, radius, radius);
     }
     return m_symbols.insert(key, image).value();
@@ -839,17 +848,17 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
             const double r = k * spacing * kMetresPerNM * geometry.pixelsPerMetre;
             if (r > limit)
                 break;
-            painter.setPen(QPen(kRingColour, 0));
+            painter.setPen(QPen(m_colours.ring, 0));
             painter.drawEllipse(own, r, r);
             const QPointF label = own + QPointF(r * 0.7071 + 2, -r * 0.7071 - 2);
-            HaloText(painter, label, RingLabel(k * spacing), kRingColour);
+            HaloText(painter, label, RingLabel(k * spacing), m_colours.ring);
         }
     }
 
     // Bearing scale round the edge, fixed to the screen: relative in heading
     // up, true in north up. A tick for bearing b sits where the line from own
     // ship at b meets the edge, so it reads true from an off-centred own ship.
-    painter.setPen(QPen(kScaleColour, 0));
+    painter.setPen(QPen(m_colours.scale, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, edge, edge);
     for (int b = 0; b < 360; b += 5) {
@@ -860,19 +869,19 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
             continue;
         const double length = b % 30 == 0 ? 12.0 : (b % 10 == 0 ? 8.0 : 4.0);
         const QPointF tick = p + inward * (length / n);
-        painter.setPen(QPen(kScaleColour, b % 30 == 0 ? 2 : 0));
+        painter.setPen(QPen(m_colours.scale, b % 30 == 0 ? 2 : 0));
         painter.drawLine(p, tick);
         if (b % 30 == 0) {
             const QString text = QStringLiteral("%1").arg(b, 3, 10, QLatin1Char('0'));
             const QPointF at = p + inward * ((length + 9) / n);
             const QRectF box = painter.fontMetrics().boundingRect(text);
-            HaloText(painter, at + QPointF(-box.width() / 2, box.height() / 3), text, kScaleColour);
+            HaloText(painter, at + QPointF(-box.width() / 2, box.height() / 3), text, m_colours.scale);
         }
     }
 
     // Heading line from own ship to the edge; the north mark in heading up.
     const double headingOnScreen = geometry.heading_deg - geometry.upBearing_deg;
-    HaloLine(painter, own, RayToCircle(own, headingOnScreen, centre, edge), QPen(Qt::white, 1.0));
+    HaloLine(painter, own, RayToCircle(own, headingOnScreen, centre, edge), QPen(m_colours.heading, 1.0));
     if (!geometry.northUp) {
         const double northOnScreen = -geometry.upBearing_deg;
         const QPointF p = RayToCircle(own, northOnScreen, centre, edge);
@@ -887,9 +896,9 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
             triangle.lineTo(p + u * 14 - side * 6);
             triangle.closeSubpath();
             painter.setPen(QPen(kHalo, 1.5));
-            painter.setBrush(Qt::white);
+            painter.setBrush(m_colours.heading);
             painter.drawPath(triangle);
-            HaloText(painter, p + u * 28 + QPointF(-4, 4), QStringLiteral("N"), Qt::white);
+            HaloText(painter, p + u * 28 + QPointF(-4, 4), QStringLiteral("N"), m_colours.heading);
         }
     }
 
@@ -903,7 +912,7 @@ void tOperatorLayer::DrawEblVrm(QPainter& painter, const tPlanGeometry& geometry
         const tEblVrm::tMarker& marker = m_ebl.Marker(i);
         if (!marker.visible)
             continue;
-        const QColor colour = kEblColours[i];
+        const QColor colour = m_colours.ebl[i];
         // EBL 1 dashed, EBL 2 dotted: told apart also without colour.
         QPen pen(colour, 2.0, i == 0 ? Qt::DashLine : Qt::DashDotLine);
         const QPointF end = RayToCircle(geometry.ownShip, marker.true_deg - geometry.upBearing_deg, centre, edge);
@@ -925,7 +934,7 @@ void tOperatorLayer::DrawEblVrm(QPainter& painter, const tPlanGeometry& geometry
 
 void tOperatorLayer::DrawOwnShip(QPainter& painter, const QPointF& at)
 {
-    // A white hull outline, bow towards the heading line's side of the
+    // A hull outline in the heading line's colour, bow towards the heading line's side of the
     // picture (up in heading up), on a dark edge: seen over clutter at any
     // range. Drawn once for its angle and kept.
     tPlanGeometry geometry;
@@ -955,7 +964,7 @@ void tOperatorLayer::DrawOwnShip(QPainter& painter, const QPointF& at)
             p.setPen(QPen(kHalo, 3.5));
             p.setBrush(Qt::NoBrush);
             p.drawPath(hull);
-            p.setPen(QPen(Qt::white, 1.5));
+            p.setPen(QPen(m_colours.heading, 1.5));
             p.drawPath(hull);
         }
     }
@@ -975,17 +984,17 @@ void tOperatorLayer::DrawBScan(QPainter& painter)
         const int count = RingCount(range / kMetresPerNM, spacing);
         for (int k = 1; k <= count; ++k) {
             const double y = h * (k * spacing * kMetresPerNM) / range;
-            painter.setPen(QPen(kRingColour, 1.0, Qt::DashLine));
+            painter.setPen(QPen(m_colours.ring, 1.0, Qt::DashLine));
             painter.drawLine(QPointF(0, y), QPointF(w, y));
-            HaloText(painter, QPointF(3, y - 3), RingLabel(k * spacing), kRingColour);
+            HaloText(painter, QPointF(3, y - 3), RingLabel(k * spacing), m_colours.ring);
         }
     }
     for (int b = 0; b < 360; b += 10) {
         const double x = w * b / 360.0;
-        painter.setPen(QPen(kScaleColour, 1.0));
+        painter.setPen(QPen(m_colours.scale, 1.0));
         painter.drawLine(QPointF(x, 0), QPointF(x, b % 30 == 0 ? 10 : 5));
         if (b % 30 == 0)
-            HaloText(painter, QPointF(x + 2, 21), QStringLiteral("%1").arg(b, 3, 10, QLatin1Char('0')), kScaleColour);
+            HaloText(painter, QPointF(x + 2, 21), QStringLiteral("%1").arg(b, 3, 10, QLatin1Char('0')), m_colours.scale);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "display/OverlayGeometry.h"
 #include "display/tEblVrm.h"
+#include "display/tOverlayColours.h"
 #include "pagebase/tReportData.h"
 
 #include <QColor>
@@ -42,10 +43,14 @@ public:
 
     explicit tOperatorLayer(tQCustomFrame* frame);
 
-    // Colours of the symbols: a track, a dangerous track, EBL/VRM 1 and 2.
+    // Colours of the symbols by day: a track, a dangerous track, EBL/VRM 1
+    // and 2.
     static QColor TrackColour();
     static QColor DangerColour();
     static QColor EblVrmColour(int index);
+    // The colours everything is drawn in (day's until told otherwise).
+    void SetColours(const tOverlayColours& colours);
+    const tOverlayColours& Colours() const { return m_colours; }
 
     // The file every picture keeps its layer settings in (rings, vectors,
     // EBL/VRM); empty: nothing is kept. Set once by the main window.
@@ -190,6 +195,8 @@ private:
     double m_ownCourse_deg = 0;
     bool m_ownMotionKnown = false;
     int m_videoDegraded = 0;
+    tOverlayColours m_colours = tOverlayColours::Day();
+    uint m_coloursGeneration = 0;
     QHash<int32_t, tTrackDetails> m_tracks;
     QHash<int32_t, tLostMark> m_lost;
     QPoint m_cursor;

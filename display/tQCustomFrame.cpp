@@ -192,7 +192,7 @@ void tQCustomFrame::ContextMenuChosen(QAction* action, const QPoint& position)
 
 void tQCustomFrame::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu;
+    QMenu menu(this); // parented: it takes the look of the view it is in (the console's palette)
     if (!BuildContextMenu(menu))
         return;
     QAction* chosen = menu.exec(event->globalPos());

@@ -218,11 +218,9 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
         if (m_Connected)
             m_ImageClient->SetRain(level(percent));
     });
-    connect(m_Console, &tConsoleView::PaletteChanged, this, [this](eConsolePalette palette) {
-        if (!m_Console->isVisible())
-            return;
-        m_TabPPI->SetPalette(ConsolePalette::PicturePalette(palette));
-        m_TabPPITM->SetPalette(ConsolePalette::PicturePalette(palette));
+    connect(m_Console, &tConsoleView::PaletteChanged, this, [this]() {
+        if (m_Console->isVisible())
+            ApplyPicturePalette(true);
     });
     auto* consoleButton = new QPushButton(QStringLiteral("Console"), ui->tabs);
     consoleButton->setObjectName(QStringLiteral("pushConsole"));
@@ -1174,18 +1172,25 @@ void GUIDemo::ShowConsole()
     m_Console->showFullScreen();
     m_Console->raise();
     m_Console->activateWindow();
-    m_TabPPI->SetPalette(ConsolePalette::PicturePalette(m_Console->Palette()));
-    m_TabPPITM->SetPalette(ConsolePalette::PicturePalette(m_Console->Palette()));
+    ApplyPicturePalette(true);
     hide();
+}
+
+void GUIDemo::ApplyPicturePalette(bool console)
+{
+    // The console's palette covers its pictures' video (the console sets
+    // their layer's colours itself); the pages' pictures keep the colours
+    // chosen on them.
+    const int palette = ConsolePalette::PicturePalette(m_Console->Palette());
+    m_TabPPI->SetPalette(console ? palette : m_TabPPI->PPIFrame()->Palette());
+    m_TabPPITM->SetPalette(console ? palette : m_TabPPITM->TMFrame()->Palette());
 }
 
 void GUIDemo::LeaveConsole()
 {
     m_Console->ReturnPicture();
     m_Console->hide();
-    // The pages' pictures in the colours chosen on them.
-    m_TabPPI->SetPalette(m_TabPPI->PPIFrame()->Palette());
-    m_TabPPITM->SetPalette(m_TabPPITM->TMFrame()->Palette());
+    ApplyPicturePalette(false);
     show();
     raise();
     activateWindow();

@@ -124,6 +124,8 @@ public:
     // button), and back.
     void ShowConsole();
     void LeaveConsole();
+    // The pictures in the console's palette (true) or the pages' own.
+    void ApplyPicturePalette(bool console);
     tRadarRecorder* Recorder() const { return m_Recorder; }
     tPlaybackRadar* Playback() const { return m_Playback; }
     tPlaybackBar* PlaybackBar() const { return m_PlaybackBar; }

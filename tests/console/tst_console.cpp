@@ -3,13 +3,15 @@
 // alarms come and go, at 1280 x 800 and 1920 x 1080; the alarm list's fixed
 // lines, "+n more" and its two acknowledgements; a click on a target's
 // symbol shows the target's data; the picture goes back to its page; the
-// night palette is dark red and amber on black.
+// night palette is dark red and amber on black, over the picture's layer
+// and the panel's controls too.
 #include "alarms/tAlarmRecord.h"
 #include "console/tConsoleAlarmList.h"
 #include "console/tConsolePalette.h"
 #include "console/tConsoleView.h"
 #include "display/tNightColourTable.h"
 #include "display/tOperatorLayer.h"
+#include "display/tOverlayColours.h"
 #include "display/tOwnShipMotion.h"
 #include "display/tPaletteTable.h"
 #include "display/tQPPITMFrame.h"
@@ -83,6 +85,7 @@ private slots:
     void pictureGoesBackToItsPage();
     void trueMotionWhenOwnMotionIsKnown();
     void nightIsDarkRedAndAmberOnBlack();
+    void nightCoversThePicturesLayerAndTheControls();
 
 private:
     std::unique_ptr<TestDataRoot> m_root;
@@ -140,6 +143,23 @@ void tst_Console::pictureNeverMovesAsAlarmsComeAndGo()
         QCoreApplication::processEvents();
         QCOMPARE(placed(), first);
         QCOMPARE(console.AlarmList()->Lines().size(), qMin(count, tConsoleAlarmList::kRows));
+        // The panel fits the screen: no readout squeezed below its text's
+        // height, and the alarm list's lines all shown.
+        for (const QLabel* label : console.findChildren<QLabel*>())
+            if (label->isVisible())
+                QVERIFY2(label->height() >= label->minimumSizeHint().height(), qPrintable(label->text()));
+        QVERIFY(console.AlarmList()->height() >= console.AlarmList()->minimumSizeHint().height());
+        // For a person to look at: STATION_SCREENSHOT_DIR keeps each size
+        // with its alarm list full, in day and night palettes.
+        const QString shots = qEnvironmentVariable("STATION_SCREENSHOT_DIR");
+        if (count == 12 && !shots.isEmpty())
+            for (const eConsolePalette palette : {eConsolePalette::Day, eConsolePalette::Night}) {
+                console.SetPalette(palette);
+                console.grab().save(QStringLiteral("%1/console-%2-%3.png")
+                                        .arg(shots, QTest::currentDataTag(), ConsolePalette::Name(palette))
+                                        .replace(QLatin1Char(' '), QLatin1Char('-')));
+                console.SetPalette(eConsolePalette::Day);
+            }
     }
     // What is drawn there is the picture (its own ring colours, not the panel).
     const QImage shot = console.grab(first).toImage();
@@ -297,6 +317,59 @@ void tst_Console::nightIsDarkRedAndAmberOnBlack()
     console.SetPalette(eConsolePalette::Day);
     QCOMPARE(console.grab().toImage().pixelColor(panelCorner * shot.devicePixelRatio()),
              ConsolePalette::Background(eConsolePalette::Day));
+}
+
+void tst_Console::nightCoversThePicturesLayerAndTheControls()
+{
+    // Every colour the layer draws in at night: no blue, nothing bright.
+    const tOverlayColours night = tOverlayColours::Night();
+    for (const QColor& c : {night.ring, night.scale, night.heading, night.track, night.danger, night.ebl[0],
+                            night.ebl[1]})
+        QVERIFY2(c.blue() == 0 && std::max(c.red(), c.green()) <= 200, qPrintable(c.name()));
+    QVERIFY(night.ebl[0] != night.ebl[1]);
+
+    tStation station;
+    tConsoleView& console = *station.console;
+    tQCustomFrame* frame = station.ppi->Frame();
+    console.ChoosePicture(tConsoleView::EPicturePPI);
+    console.resize(1280, 800);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    console.SetPalette(eConsolePalette::Night);
+    QVERIFY(frame->OperatorLayer()->Colours() == night);
+
+    // Not a pixel of the picture (video, rings, scale, heading line, own
+    // ship, banner) with any blue in it, and the heading line (heading 0,
+    // straight up from own ship) in the night's heading colour.
+    QImage picture = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    picture.setDevicePixelRatio(1);
+    int blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            blue += qBlue(picture.pixel(x, y)) > 0 ? 1 : 0;
+    QCOMPARE(blue, 0);
+    const QPoint centre(picture.width() / 2, picture.height() / 2);
+    bool headingSeen = false;
+    for (int dx = -2; dx <= 2 && !headingSeen; ++dx)
+        headingSeen = picture.pixelColor(centre + QPoint(dx, -picture.height() / 4)) == night.heading;
+    QVERIFY(headingSeen);
+
+    // The panel's controls follow: no blue slider or selection left by the
+    // widget style.
+    const QImage panel = console.grab(QRect(1280 - tConsoleView::kPanelWidth, 0, tConsoleView::kPanelWidth, 800))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    int bluish = 0;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x) {
+            const QRgb p = panel.pixel(x, y);
+            bluish += qBlue(p) > qRed(p) ? 1 : 0;
+        }
+    QCOMPARE(bluish, 0);
+
+    // Back on its page, the picture is in day's colours again.
+    console.ReturnPicture();
+    QVERIFY(frame->OperatorLayer()->Colours() == tOverlayColours::Day());
 }
 
 QTEST_MAIN(tst_Console)
