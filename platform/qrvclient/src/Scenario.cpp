@@ -203,11 +203,12 @@ bool ParseFault(const tLine& original, tScenario& s, std::string& error)
         return true;
     }
     if (a.Has("spokes")) {
-        if (!a.Only({"spokes", "drop", "reorder"}))
+        if (!a.Only({"spokes", "drop", "reorder", "until"}))
             return false;
-        return a.Num("drop", s.dropSpokes, 0, 1) && a.Num("reorder", s.reorderSpokes, 0, 1);
+        return a.Num("drop", s.dropSpokes, 0, 1) && a.Num("reorder", s.reorderSpokes, 0, 1) &&
+               a.Num("until", s.spokeFaultsUntil_s, 0, 1e9);
     }
-    error = "fault takes connect=image|tracking result=-N [serial=S], or spokes drop=P reorder=P";
+    error = "fault takes connect=image|tracking result=-N [serial=S], or spokes drop=P reorder=P [until=S]";
     return false;
 }
 

@@ -122,6 +122,9 @@ struct tScenario
     }
     double dropSpokes = 0;
     double reorderSpokes = 0;
+    // The spoke faults last this many seconds of transmission (radar time)
+    // and then the video is whole; 0: for as long as it transmits.
+    double spokeFaultsUntil_s = 0;
     std::vector<tRecording> recordings;
     QRVSim::SimScene scene;
     uint32_t seed = 1;

@@ -169,6 +169,7 @@ void tSpokeStream::Run(uint64_t generation)
     double anchorSim = 0;
     uint32_t anchorRpm = 0;
     bool running = false;
+    double transmitSince = -1; // radar time transmission began
     bool fresh = true;
     uint8_t samples[1024];
     uint32_t sequence = 0;
@@ -183,6 +184,7 @@ void tSpokeStream::Run(uint64_t generation)
         const double now = clock.Now();
         if (s.mode.state != EScannerTransmit) {
             running = false;
+            transmitSince = -1;
             std::unique_lock<std::mutex> lock(m_ThreadMutex);
             m_Wake.wait_for(lock, std::chrono::milliseconds(50));
             continue;
@@ -196,6 +198,10 @@ void tSpokeStream::Run(uint64_t generation)
             running = true;
             fresh = true;
         }
+        if (transmitSince < 0)
+            transmitSince = now;
+        const bool faulty =
+            scenario.spokeFaultsUntil_s <= 0 || now - transmitSince < scenario.spokeFaultsUntil_s;
         const uint64_t due = anchorIndex + static_cast<uint64_t>((now - anchorSim) * spokesPerSecond) + 1;
         if (due > next + kSpokesPerRevolution) { // far behind (overload): drop the backlog
             next = due - 1;
@@ -253,13 +259,13 @@ void tSpokeStream::Run(uint64_t generation)
                 }
                 spoke.samples[i] = static_cast<uint8_t>(lo | (hi << 4));
             }
-            if (scenario.dropSpokes > 0 && chance(faults) < scenario.dropSpokes)
+            if (faulty && scenario.dropSpokes > 0 && chance(faults) < scenario.dropSpokes)
                 continue;
             if (holding) {
                 Deliver(spoke);
                 Deliver(held);
                 holding = false;
-            } else if (scenario.reorderSpokes > 0 && chance(faults) < scenario.reorderSpokes) {
+            } else if (faulty && scenario.reorderSpokes > 0 && chance(faults) < scenario.reorderSpokes) {
                 held = spoke;
                 holding = true;
             } else {
