@@ -1,6 +1,7 @@
 // Measures what live web viewers cost the station: the station's CPU at 48 rpm
-// on the busy scenario with 0, 1 and 10 WebSocket viewers, and the stream's
-// bandwidth per viewer. Runs the release build:
+// on the busy scenario with 0, 1 and 10 WebSocket viewers, the stream's
+// bandwidth per viewer, and 1 and 3 of the station's pages open in headless
+// Chromium. Runs the release build:
 //   node bench/web/viewers.mjs [path/to/radarstation]
 // (the WebSocket client is the "ws" package of tests/web/browser; run
 // "npm ci" there first). Linux only: CPU time is read from /proc.
@@ -77,12 +78,47 @@ async function measure(viewers) {
   return { viewers, cpu: (c1 - c0) / hz / elapsed * 100, mbitPerViewer: perViewer * 8 / elapsed / 1e6 };
 }
 
+// The station's CPU while `pages` copies of its own page are open in
+// headless Chromium (each streams the picture and polls the state, targets
+// and captures as a supervisor's browser would).
+async function measurePages(pages) {
+  const { default: puppeteer } = await import(require.resolve('puppeteer-core'));
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'station-bench-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    for (let i = 0; i < pages; i++) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      await page.goto(`http://127.0.0.1:${webPort}/`, { waitUntil: 'load' });
+    }
+    await sleep(5000);
+    const t0 = process.hrtime.bigint();
+    const c0 = cpuTicks();
+    await sleep(seconds * 1000);
+    const c1 = cpuTicks();
+    const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
+    return { pages, cpu: (c1 - c0) / hz / elapsed * 100 };
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+    await sleep(2000);
+  }
+}
+
 try {
   await waitConnected();
   await sleep(5000); // past the first captures
   const rows = [];
   for (const n of [0, 1, 10]) rows.push(await measure(n));
   const base = rows[0].cpu;
+  const pageRows = [];
+  for (const n of [1, 3]) pageRows.push(await measurePages(n));
   console.log(`station: ${exe}\nbusy scenario, 48 rpm, 2048 spokes of 1024 samples a turn; ${seconds} s a run\n`);
   console.log('viewers  station CPU (% of one core)  per viewer above none  stream per viewer');
   for (const r of rows) {
@@ -91,6 +127,10 @@ try {
     console.log(`${String(r.viewers).padStart(7)}  ${r.cpu.toFixed(1).padStart(27)}  ${per.padStart(21)}  ${bw.padStart(17)}`);
   }
   console.log('\nlimits: 1 % of one core and 8 Mbit/s per viewer');
+  console.log('\npages in Chromium  station CPU (% of one core)  above none');
+  for (const r of pageRows)
+    console.log(`${String(r.pages).padStart(17)}  ${r.cpu.toFixed(1).padStart(27)}  ${(r.cpu - base).toFixed(2).padStart(8)} %`);
+  console.log('limit: one page 1 % of one core above none');
 } finally {
   station.kill('SIGTERM');
   await sleep(1000);

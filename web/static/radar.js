@@ -225,13 +225,11 @@
         overCtx.arc(x, y, 11, 0, 2 * Math.PI);
         overCtx.stroke();
         if (t.speed_kn > 0.3) {
-          // Six minutes of motion, drawn relative to the bow like the picture.
-          const heading = state && state.heading_deg !== undefined ? state.heading_deg : 0;
-          const ca = (t.course_deg - heading) * Math.PI / 180;
-          const len = RADIUS * (t.speed_kn * 1852 / 10) / range;
+          const heading = state && typeof state.heading_deg === 'number' ? state.heading_deg : 0;
+          const end = vectorEnd(x, y, t.course_deg, t.speed_kn, heading, range);
           overCtx.beginPath();
           overCtx.moveTo(x, y);
-          overCtx.lineTo(x + len * Math.sin(ca), y - len * Math.cos(ca));
+          overCtx.lineTo(end.x, end.y);
           overCtx.stroke();
         }
         overCtx.fillText(String(t.id), x + 14, y - 10);
@@ -239,6 +237,17 @@
     }
     overCtx.restore();
   }
+
+  // Where a target's vector of six minutes ends, from its place (x, y) on
+  // the canvas: the picture is head up, so a true course turns by the
+  // heading, as on the station's own pictures.
+  function vectorEnd(x, y, courseDeg, speedKn, headingDeg, rangeM) {
+    const a = (courseDeg - headingDeg) * Math.PI / 180;
+    const len = RADIUS * (speedKn * 1852 / 10) / rangeM;
+    return { x: x + len * Math.sin(a), y: y - len * Math.cos(a) };
+  }
+  // For the page's tests: the geometry, read without drawing.
+  window.radarPage = Object.freeze({ vectorEnd, radius: RADIUS });
 
   function targetColour(s) {
     if (s === 'ETargetDangerous') return '#ff5a5a';

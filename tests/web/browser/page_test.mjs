@@ -172,6 +172,21 @@ try {
   if (!(lit.openSea < lit.Holm / 3 && lit.openSea < lit.Skerry / 3))
     fail(`open sea is as bright as the islands: ${JSON.stringify(lit)}`);
 
+  // A target's vector points along its true course turned into the head-up
+  // picture by the heading the station reports: course 105 at heading 15
+  // points straight right, course 15 straight up, course 195 straight down.
+  const reported = (await getJson('/api/state')).heading_deg;
+  if (typeof reported !== 'number' || Math.abs(reported - heading) > 0.5)
+    fail(`/api/state reports heading ${reported}, the radar's is ${heading}`);
+  const ends = await page.evaluate((h) => [105, 15, 195, 60].map((course) =>
+    radarPage.vectorEnd(500, 500, course, 10, h, 1852)), reported);
+  const len = await page.evaluate(() => radarPage.radius);
+  const near = (p, x, y) => Math.abs(p.x - x) < 1 && Math.abs(p.y - y) < 1;
+  if (!near(ends[0], 500 + len, 500) || !near(ends[1], 500, 500 - len) || !near(ends[2], 500, 500 + len))
+    fail('target vectors drawn off their course: ' + JSON.stringify(ends));
+  const diagonal = len * Math.SQRT1_2; // course 60 at heading 15: 45 degrees right of the bow
+  if (!near(ends[3], 500 + diagonal, 500 - diagonal)) fail('target vector at 45 degrees: ' + JSON.stringify(ends[3]));
+
   // The capture list and the latest pair match what the station stored.
   await waitFor('the capture list', async () => (await page.$$('#captures li a')).length > 0, 30000);
   const shownLatest = await page.$eval('#latest-img', (e) => e.getAttribute('src'));
