@@ -37,6 +37,11 @@ QString recordingsDirectory()
     return dataRoot() + QStringLiteral("/data/radar/recordings/");
 }
 
+QString recordingSuffix()
+{
+    return QStringLiteral(".rrec");
+}
+
 QString captureDirectory(const QDate& day)
 {
     return dataRoot() + QStringLiteral("/data/radar/") + day.toString(QStringLiteral("yyyy-MM-dd"));

@@ -19,6 +19,8 @@ QString captureDirectory(const QDate& day);
 QString configFilePath();
 // data root + "/data/radar/recordings/" (ends in "/"): the radar recordings.
 QString recordingsDirectory();
+// The ending of every recording's file name there.
+QString recordingSuffix();
 
 void ensureDataDirectories();
 // Creates today's capture directory, the data directory and, when missing, the

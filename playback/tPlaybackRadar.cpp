@@ -21,8 +21,6 @@ using RecordingFormat::tRecord;
 
 namespace {
 
-const QString kSuffix = QStringLiteral(".rrec");
-
 QDateTime fromMicroseconds(int64_t time_us)
 {
     return QDateTime::fromMSecsSinceEpoch(time_us / 1000, Qt::UTC);
@@ -43,8 +41,8 @@ QStringList tPlaybackRadar::AvailableSerials()
 {
     QStringList out;
     const QDir dir(recordingsDirectory());
-    for (const QString& name : dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name))
-        out << SerialPrefix() + name.left(name.size() - kSuffix.size());
+    for (const QString& name : dir.entryList({QStringLiteral("*") + recordingSuffix()}, QDir::Files, QDir::Name))
+        out << SerialPrefix() + name.left(name.size() - recordingSuffix().size());
     return out;
 }
 
@@ -56,7 +54,7 @@ QString tPlaybackRadar::FileForSerial(const QString& serial)
     // Only a plain name in the recordings folder: no way out of it.
     if (base.isEmpty() || base.contains(QLatin1Char('/')) || base.contains(QLatin1Char('\\')) || base.startsWith(QLatin1Char('.')))
         return QString();
-    const QString path = recordingsDirectory() + base + kSuffix;
+    const QString path = recordingsDirectory() + base + recordingSuffix();
     return QFileInfo(path).isFile() ? path : QString();
 }
 

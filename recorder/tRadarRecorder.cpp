@@ -22,7 +22,6 @@ using RecordingFormat::eRecordType;
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-const QString kSuffix = QStringLiteral(".rrec");
 
 void recLog(const QString& line)
 {
@@ -90,14 +89,14 @@ QString tRadarRecorder::FileNameFor(const QString& serial, const QDateTime& star
             ? c : QLatin1Char('_');
     if (safe.isEmpty())
         safe = QStringLiteral("radar");
-    return safe + QLatin1Char('_') + startUtc.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + kSuffix;
+    return safe + QLatin1Char('_') + startUtc.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + recordingSuffix();
 }
 
 QStringList tRadarRecorder::EnforceCap(const QString& directory, qint64 maxBytes, const QString& keep, int busy_s)
 {
     QDir dir(directory);
     // Oldest first: by the time they were last written, then by name.
-    QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + recordingSuffix()}, QDir::Files, QDir::Time | QDir::Reversed);
     qint64 total = 0;
     for (const QFileInfo& f : files)
         total += f.size();
@@ -195,7 +194,7 @@ bool tRadarRecorder::Start()
                            RecordingFormat::encodeAlarmEvent({it->kind, it.key().toStdString(), it->text.toStdString()})});
     bool started = false;
     for (int n = 1; n <= 100 && !started; ++n) {
-        const QString name = n == 1 ? base : base.left(base.size() - kSuffix.size()) + QStringLiteral("_%1").arg(n) + kSuffix;
+        const QString name = n == 1 ? base : base.left(base.size() - recordingSuffix().size()) + QStringLiteral("_%1").arg(n) + recordingSuffix();
         if (QFileInfo::exists(directory + name))
             continue;
         started = m_Recorder.start(toPath(directory + name), header, opening);
