@@ -12,6 +12,7 @@ tOverlayColours tOverlayColours::Day()
     // Orange and cyan, the two EBL/VRM colours mariners know.
     c.ebl[0] = QColor(255, 150, 0);
     c.ebl[1] = QColor(0, 230, 255);
+    c.banner = QColor(255, 176, 0);
     return c;
 }
 
@@ -30,6 +31,8 @@ tOverlayColours tOverlayColours::Night()
     c.dangerFill = QColor(200, 0, 0, 70);
     c.ebl[0] = QColor(180, 70, 0);
     c.ebl[1] = QColor(120, 110, 0);
+    // Still the brightest words on the picture, as a warning must be.
+    c.banner = QColor(200, 115, 0);
     return c;
 }
 
@@ -37,5 +40,5 @@ bool tOverlayColours::operator==(const tOverlayColours& other) const
 {
     return ring == other.ring && scale == other.scale && heading == other.heading && track == other.track &&
            danger == other.danger && dangerFill == other.dangerFill && ebl[0] == other.ebl[0] &&
-           ebl[1] == other.ebl[1];
+           ebl[1] == other.ebl[1] && banner == other.banner;
 }

@@ -14,6 +14,7 @@ struct tOverlayColours
     QColor danger;
     QColor dangerFill; // under a flashing dangerous symbol
     QColor ebl[2];
+    QColor banner; // the words across a picture that is not live
 
     static tOverlayColours Day();
     static tOverlayColours Night();

@@ -119,7 +119,7 @@ void tQCustomFrame::paintEvent(QPaintEvent* event)
         // No picture yet, but the operator is told why.
         if (m_videoState != eVideoState::Live) {
             painter.fillRect(rect(), Qt::black);
-            tVideoBanner::Draw(painter, rect(), m_videoState);
+            tVideoBanner::Draw(painter, rect(), m_videoState, m_layer->Colours().banner);
         } else {
             FillBackground(painter, m_paintRegion);
         }
@@ -139,7 +139,7 @@ void tQCustomFrame::paintEvent(QPaintEvent* event)
     // Over the shaded zones, so that target symbols read inside them.
     m_layer->Draw(painter, m_paintRegion);
     DrawOverlay(painter);
-    tVideoBanner::Draw(painter, rect(), m_videoState);
+    tVideoBanner::Draw(painter, rect(), m_videoState, m_layer->Colours().banner);
     painter.end();
 }
 

@@ -2,6 +2,7 @@
 
 #include "display/tQPPIFrame.h"
 #include "display/OverlayGeometry.h"
+#include "display/tOperatorLayer.h"
 #include "display/tVideoBanner.h"
 
 #include <QImage>
@@ -152,7 +153,7 @@ void tQPPITMFrame::DrawOverlay(QPainter& painter)
     painter.drawLine(x0 - 5, y0, x0 + 5, y0);
     painter.drawLine(x0, y0 - 5, x0, y0 + 5);
     if (m_ownShipStill)
-        tVideoBanner::DrawNotice(painter, rect(), OwnShipStillText());
+        tVideoBanner::DrawNotice(painter, rect(), OwnShipStillText(), OperatorLayer()->Colours().banner);
 }
 
 QString tQPPITMFrame::OwnShipStillText()

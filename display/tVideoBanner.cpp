@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-void tVideoBanner::Draw(QPainter& painter, const QRect& area, eVideoState state)
+void tVideoBanner::Draw(QPainter& painter, const QRect& area, eVideoState state, const QColor& colour)
 {
     if (state == eVideoState::Live || area.isEmpty())
         return;
@@ -26,12 +26,12 @@ void tVideoBanner::Draw(QPainter& painter, const QRect& area, eVideoState state)
 
     const QRect band(area.left(), area.center().y() - size, area.width(), 2 * size);
     painter.fillRect(band, QColor(0, 0, 0, 200));
-    painter.setPen(TextColour());
+    painter.setPen(colour);
     painter.drawText(band, Qt::AlignCenter, text);
     painter.restore();
 }
 
-void tVideoBanner::DrawNotice(QPainter& painter, const QRect& area, const QString& text)
+void tVideoBanner::DrawNotice(QPainter& painter, const QRect& area, const QString& text, const QColor& colour)
 {
     if (text.isEmpty() || area.isEmpty())
         return;
@@ -46,12 +46,14 @@ void tVideoBanner::DrawNotice(QPainter& painter, const QRect& area, const QStrin
     {
         QString text;
         QString font;
+        QRgb colour = 0;
         qreal dpr = 0;
         QImage image;
     };
     static tDrawn drawn;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (drawn.image.isNull() || drawn.text != text || drawn.font != font.key() || drawn.dpr != dpr) {
+    if (drawn.image.isNull() || drawn.text != text || drawn.font != font.key() || drawn.colour != colour.rgba() ||
+        drawn.dpr != dpr) {
         const QFontMetrics metrics(font);
         const QSize size(metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
         QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -59,10 +61,10 @@ void tVideoBanner::DrawNotice(QPainter& painter, const QRect& area, const QStrin
         image.fill(QColor(0, 0, 0, 200));
         QPainter p(&image);
         p.setFont(font);
-        p.setPen(TextColour());
+        p.setPen(colour);
         p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
         p.end();
-        drawn = tDrawn{text, font.key(), dpr, image};
+        drawn = tDrawn{text, font.key(), colour.rgba(), dpr, image};
     }
     painter.drawImage(QPoint(area.left() + 4, area.top() + 4), drawn.image);
 }

@@ -19,8 +19,11 @@ public:
     static QColor VeilColour() { return QColor(0, 0, 0, 170); }
 
     // Dims `area` and writes the state across it; live video is left alone.
-    static void Draw(QPainter& painter, const QRect& area, eVideoState state);
+    // `colour`: the words' colour where the palette asks for another
+    // (dimmer at night).
+    static void Draw(QPainter& painter, const QRect& area, eVideoState state, const QColor& colour = TextColour());
     // A one-line remark in the picture's top left corner, in the banner's
     // colour, for a picture that is live but not all it seems.
-    static void DrawNotice(QPainter& painter, const QRect& area, const QString& text);
+    static void DrawNotice(QPainter& painter, const QRect& area, const QString& text,
+                           const QColor& colour = TextColour());
 };

@@ -149,9 +149,9 @@ void tst_Console::pictureNeverMovesAsAlarmsComeAndGo()
             if (label->isVisible())
                 QVERIFY2(label->height() >= label->minimumSizeHint().height(), qPrintable(label->text()));
         QVERIFY(console.AlarmList()->height() >= console.AlarmList()->minimumSizeHint().height());
-        // For a person to look at: STATION_SCREENSHOT_DIR keeps each size
+        // For a person to look at: STATION_SHOTS_DIR keeps each size
         // with its alarm list full, in day and night palettes.
-        const QString shots = qEnvironmentVariable("STATION_SCREENSHOT_DIR");
+        const QString shots = qEnvironmentVariable("STATION_SHOTS_DIR");
         if (count == 12 && !shots.isEmpty())
             for (const eConsolePalette palette : {eConsolePalette::Day, eConsolePalette::Night}) {
                 console.SetPalette(palette);
@@ -324,7 +324,7 @@ void tst_Console::nightCoversThePicturesLayerAndTheControls()
     // Every colour the layer draws in at night: no blue, nothing bright.
     const tOverlayColours night = tOverlayColours::Night();
     for (const QColor& c : {night.ring, night.scale, night.heading, night.track, night.danger, night.ebl[0],
-                            night.ebl[1]})
+                            night.ebl[1], night.banner})
         QVERIFY2(c.blue() == 0 && std::max(c.red(), c.green()) <= 200, qPrintable(c.name()));
     QVERIFY(night.ebl[0] != night.ebl[1]);
 
