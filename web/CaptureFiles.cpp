@@ -2,7 +2,10 @@
 
 #include "app/Config.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,6 +108,40 @@ PngHead pngHead(const QString& path)
     return head;
 }
 
+// The heads already read, by path, with the size and time of the file they
+// were read from: a day's list is asked for again and again while it grows,
+// and a stored capture never changes, so each file's head is read once.
+// Bounded: forgotten all at once past kHeadsKept files.
+constexpr int kHeadsKept = 20000;
+
+struct tKnownHead
+{
+    qint64 size = -1;
+    qint64 modified_ms = 0;
+    PngHead head;
+};
+
+PngHead cachedPngHead(const QFileInfo& file)
+{
+    static QMutex mutex;
+    static QHash<QString, tKnownHead> known;
+    const QString path = file.filePath();
+    const qint64 size = file.size();
+    const qint64 modified = file.lastModified().toMSecsSinceEpoch();
+    {
+        const QMutexLocker lock(&mutex);
+        const auto it = known.constFind(path);
+        if (it != known.cend() && it->size == size && it->modified_ms == modified)
+            return it->head;
+    }
+    const PngHead head = pngHead(path);
+    const QMutexLocker lock(&mutex);
+    if (known.size() >= kHeadsKept)
+        known.clear();
+    known.insert(path, tKnownHead{size, modified, head});
+    return head;
+}
+
 } // namespace
 
 QDate parseDay(const QString& text)
@@ -137,6 +174,31 @@ bool writtenHere(const QFileInfo& file)
     return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid();
 #else
     return true;
+#endif
+}
+
+enum class eEntry
+{
+    Written, // a file the capture writer made
+    Link,    // a symbolic link: its target decides
+    Refused,
+};
+
+// One look at a name in a sound capture folder, by the cheapest means the
+// system has: on POSIX systems one lstat for what writtenHere asks.
+eEntry examine(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return eEntry::Refused;
+    if (S_ISLNK(status.st_mode))
+        return eEntry::Link;
+    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid() ? eEntry::Written
+                                                                                            : eEntry::Refused;
+#else
+    const QFileInfo file(path);
+    return file.isSymLink() ? eEntry::Link : (writtenHere(file) ? eEntry::Written : eEntry::Refused);
 #endif
 }
 
@@ -195,10 +257,21 @@ QByteArray dayJson(const QDate& day)
     for (const QFileInfo& file : files)
         listed.insert(file.fileName());
     const QString root = capturesRoot();
+    // The folder's own checks once: inside the captures root, a day's folder
+    // there. A file in it that is no symbolic link then needs no path of its
+    // own resolved (a dozen system calls a file, most of a listing's time).
+    const QString folderReal = folder.canonicalPath();
+    const bool folderSound = !root.isEmpty() && !folderReal.isEmpty() &&
+                             QFileInfo(folderReal).absolutePath() == root &&
+                             parseDay(QFileInfo(folderReal).fileName()).isValid();
     for (const QFileInfo& file : files) {
-        if (resolveListed(day, file.fileName(), listed, root).isEmpty())
+        const QString name = file.fileName();
+        const bool plain = folderSound && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+        const eEntry entry = plain ? examine(folderReal + QLatin1Char('/') + name) : eEntry::Link;
+        if (entry == eEntry::Refused ||
+            (entry == eEntry::Link && resolveListed(day, name, listed, root).isEmpty()))
             continue;
-        const PngHead head = pngHead(file.filePath());
+        const PngHead head = cachedPngHead(file);
         const QMap<QString, QString>& text = head.text;
         const QString time = text.value(QStringLiteral("Creation Time"));
         const QString scan = text.value(QStringLiteral("scan_no"));

@@ -1,8 +1,9 @@
 // The web view's capture list of one day, /api/captures, as the folder
 // grows: 100, 250 and 500 files (half full-size, half reduced). Each listing
-// reads the folder once and the head of every PNG file once; its time should
-// grow with the file count, not with its square (500 files well under 20 ms
-// in a release build).
+// reads the folder once; a file's head is read the first time it is listed
+// and kept (the first iteration pays for the heads, the rest for the folder
+// and the answer). Its time should grow with the file count, not with its
+// square (500 files well under 20 ms in a release build).
 #include "app/Config.h"
 #include "web/CaptureFiles.h"
 

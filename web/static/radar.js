@@ -282,9 +282,12 @@
         if (!$('day').value || $('day').value === stationDay) $('day').value = state.station_day;
         stationDay = state.station_day;
       }
-      if (state.captures_revision !== capturesRevision || $('day').value !== capturesDay) {
+      if ($('day').value !== capturesDay) {
         capturesRevision = state.captures_revision;
         pollCaptures();
+      } else if (state.captures_revision !== capturesRevision) {
+        capturesRevision = state.captures_revision;
+        capturesLater();
       }
       const ok = state.health === 'OK';
       $('health-dot').className = ok ? 'dot ok' : 'dot';
@@ -474,11 +477,24 @@
       Object.assign(document.createElement('dd'), { textContent: full.name + (full !== reduced ? ' + ' + reduced.name : '') }));
   }
 
+  // A station storing a scan every revolution changes its revision every
+  // second or so, and a day's list grows all day: the list of the day shown
+  // is fetched again at most every CAPTURES_EVERY ms (another day at once).
+  const CAPTURES_EVERY = 10000;
+  let capturesFetchedAt = -Infinity;
+  let capturesTimer = null;
+  function capturesLater() {
+    if (capturesTimer !== null) return;
+    const wait = Math.max(0, capturesFetchedAt + CAPTURES_EVERY - performance.now());
+    capturesTimer = setTimeout(() => { capturesTimer = null; pollCaptures(); }, wait);
+  }
+
   // Fetched only when the station's capture revision, or the day asked for,
   // changes: listing a day reads every file's head at the station.
   async function pollCaptures() {
     const asked = $('day').value;
     capturesDay = asked;
+    capturesFetchedAt = performance.now();
     let listing;
     try {
       listing = await getJson('/api/captures' + (asked ? '?date=' + encodeURIComponent(asked) : ''));
