@@ -134,7 +134,7 @@ eHeaderResult decodeHeader(const uint8_t* data, std::size_t size, tHeader& heade
     if (size < 12)
         return eHeaderResult::Short;
     header.version = getU16(data + 8);
-    if (header.version != kVersion)
+    if (header.version < kOldestVersion || header.version > kVersion)
         return eHeaderResult::OtherVersion;
     const std::size_t length = getU16(data + 10);
     if (length < kHeaderFixedBytes + 4 || length > kHeaderFixedBytes + kSerialMaxBytes + 4)
@@ -167,7 +167,7 @@ std::vector<uint8_t> encodeChunkHeader(const tChunkInfo& chunk)
     putU32(out, chunk.spokes);
     putU32(out, chunk.rawBytes);
     putU32(out, chunk.compressedBytes);
-    putU32(out, 0);                 // reserved
+    putU32(out, chunk.coding);
     putU32(out, chunk.crc);
     return out;
 }
@@ -183,6 +183,7 @@ bool decodeChunkHeader(const uint8_t* data, tChunkInfo& chunk)
     chunk.spokes = getU32(data + 28);
     chunk.rawBytes = getU32(data + 32);
     chunk.compressedBytes = getU32(data + 36);
+    chunk.coding = getU32(data + 40);
     chunk.crc = getU32(data + 44);
     return chunk.rawBytes <= kChunkLimitBytes && chunk.compressedBytes <= kChunkLimitBytes
         && chunk.firstTime_us <= chunk.lastTime_us;
@@ -195,11 +196,12 @@ uint32_t chunkCrc(const uint8_t* chunkHeader, const uint8_t* payload, std::size_
     return crc32(payload, payloadSize, crc);
 }
 
-void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size)
+void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size,
+                  bool carried)
 {
     // No reserve here: an exact reserve on every record would copy the whole
     // chunk each time; the vector's own growth keeps appending linear.
-    putU8(raw, uint8_t(type));
+    putU8(raw, uint8_t(uint8_t(type) | (carried ? kCarriedFlag : 0)));
     putU32(raw, uint32_t(size));
     putI64(raw, time_us);
     raw.insert(raw.end(), payload, payload + size);
@@ -212,7 +214,8 @@ bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& o
         if (size - at < kRecordHeaderBytes)
             return false;
         tRecord r;
-        r.type = eRecordType(raw[at]);
+        r.type = eRecordType(raw[at] & uint8_t(~kCarriedFlag));
+        r.carried = (raw[at] & kCarriedFlag) != 0;
         const std::size_t n = getU32(raw + at + 1);
         r.time_us = getI64(raw + at + 5);
         at += kRecordHeaderBytes;

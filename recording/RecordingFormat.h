@@ -20,7 +20,10 @@ namespace RecordingFormat {
 
 // "RADARREC" opens every recording.
 constexpr char kMagic[8] = {'R', 'A', 'D', 'A', 'R', 'R', 'E', 'C'};
-constexpr uint16_t kVersion = 1;
+// Version 2 added the carried state at the head of every chunk and the
+// chunk's coding field; version 1 files are still read.
+constexpr uint16_t kVersion = 2;
+constexpr uint16_t kOldestVersion = 1;
 constexpr char kChunkMagic[4] = {'R', 'C', 'H', 'K'};
 constexpr char kIndexMagic[4] = {'R', 'I', 'D', 'X'};
 constexpr char kTrailerMagic[8] = {'R', 'I', 'D', 'X', 'E', 'N', 'D', '!'};
@@ -58,6 +61,13 @@ enum class eRecordType : uint8_t
     AlarmCleared = 14,
 };
 
+// Set on a record's type byte when the record is carried state: a copy, at
+// the head of a chunk, of a report that was in force when the chunk began
+// (the last report of each state kind, each live target, own ship, each
+// active alarm). Played in sequence these are skipped; a seek into the chunk
+// starts from them, so the station shows the state as of the time sought.
+constexpr uint8_t kCarriedFlag = 0x80;
+
 const char* recordTypeName(eRecordType type);
 
 struct tHeader
@@ -77,6 +87,7 @@ struct tRecord
     eRecordType type = eRecordType::Spoke;
     int64_t time_us = 0;           // receive time, Unix microseconds
     std::vector<uint8_t> payload;
+    bool carried = false;          // see kCarriedFlag
 };
 
 // A chunk as found in the file.
@@ -90,6 +101,7 @@ struct tChunkInfo
     uint32_t spokes = 0;
     uint32_t rawBytes = 0;
     uint32_t compressedBytes = 0;
+    uint32_t coding = 0;           // eChunkCoding (version 1: always Plain)
     uint32_t crc = 0;
 };
 
@@ -117,7 +129,8 @@ uint32_t chunkCrc(const uint8_t* chunkHeader, const uint8_t* payload, std::size_
 
 // One record into a chunk's raw bytes, and all of them out again; false when
 // the raw bytes do not hold whole records.
-void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size);
+void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size,
+                  bool carried = false);
 bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& out);
 
 std::vector<uint8_t> encodeIndex(const std::vector<tChunkInfo>& chunks, uint64_t indexOffset);

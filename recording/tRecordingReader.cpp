@@ -67,7 +67,8 @@ bool tRecordingReader::open(const std::filesystem::path& path)
         return refuse("not a radar recording");
     case eHeaderResult::OtherVersion:
         return refuse("a recording of version " + std::to_string(m_Header.version)
-                      + ", this station reads version " + std::to_string(kVersion));
+                      + ", this station reads versions " + std::to_string(kOldestVersion) + " to "
+                      + std::to_string(kVersion));
     case eHeaderResult::Damaged:
         return refuse("the recording's header is damaged");
     case eHeaderResult::Short:

@@ -170,7 +170,9 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingItCanRead)
     writeRecording(good, makeRecords(1.5));
     const auto bytes = fileBytes(good);
     auto otherVersion = bytes;
-    otherVersion[8] = 2;
+    otherVersion[8] = 3;
+    auto versionNought = bytes;
+    versionNought[8] = 0;
     auto damagedHeader = bytes;
     damagedHeader[34] ^= 1;                     // a letter of the serial
     struct tCase { const char* name; std::vector<uint8_t> bytes; const char* message; };
@@ -178,7 +180,8 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingItCanRead)
         {"empty", {}, "empty file"},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, "not a radar recording"},
         {"png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}, "not a radar recording"},
-        {"other version", otherVersion, "version 2, this station reads version 1"},
+        {"newer version", otherVersion, "version 3, this station reads versions 1 to 2"},
+        {"version 0", versionNought, "version 0, this station reads versions 1 to 2"},
         {"damaged header", damagedHeader, "header is damaged"},
         {"header cut off", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), "ends inside its header"},
         {"magic only", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5), "ends inside its header"},
