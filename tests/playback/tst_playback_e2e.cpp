@@ -3,7 +3,6 @@
 // says "PLAYBACK" and its time on every data strip and in `get radar.state`,
 // leaves the radar's controls disabled, seeks from its time line, and a file
 // that is not a recording is refused with a message.
-#include "cmdport/MyRadarCommandThread.h"
 #include "display/tDataStrip.h"
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
@@ -11,13 +10,10 @@
 #include "display/tVideoState.h"
 #include "playback/tPlaybackBar.h"
 #include "playback/tPlaybackRadar.h"
-#include "radarlink/GUIDemo.h"
 #include "radarlink/tMultiRadar.h"
 #include "recorder/tRadarRecorder.h"
 #include "ui_GUIDemo.h"
-#include "../radarlink/GuiTestSupport.h"
-#include "TestDataRoot.h"
-#include "TestPorts.h"
+#include "WindowStation.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -41,41 +37,23 @@ private:
     QJsonObject state();
     QStringList marks() const;
 
+    tWindowStation m_station;
     TestDataRoot* m_root = nullptr;
     quint16 m_port = 0;
-    QThread* m_thread = nullptr;
     GUIDemo* m_window = nullptr;
 };
 
 void tst_PlaybackE2E::initTestCase()
 {
-    m_root = new TestDataRoot;
-    useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=0 mode=transmit rpm=48\n"
-                                                  "discovery delay=0.05\n"
-                                                  "ownship heading=0 speed=0\n"
-                                                  "target name=Alpha x=0 y=926 course=90 speed=3 size=80\n");
-    m_port = freeTcpPort();
-    m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
-    m_window = new GUIDemo;
-    m_window->resize(1000, 900);
-    m_window->show();
-    auto* worker = new MyRadarCommandThread;
-    m_thread = new QThread;
-    worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::started, worker, &MyRadarCommandThread::doWork);
-    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    m_thread->start();
-    QTRY_VERIFY2_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, "the simulated radar in the list",
-                              30000);
+    m_station.Start();
+    m_root = m_station.Root();
+    m_port = m_station.Port();
+    m_window = m_station.Window();
 }
 
 void tst_PlaybackE2E::cleanupTestCase()
 {
-    delete m_window;
-    m_thread->requestInterruption();
-    m_thread->quit();
-    m_thread->wait(10000);
-    delete m_root;
+    m_station.Stop();
 }
 
 QJsonObject tst_PlaybackE2E::state()
