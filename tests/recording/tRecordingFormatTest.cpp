@@ -200,6 +200,23 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingItCanRead)
     EXPECT_NE(missing.error().find("cannot read"), std::string::npos) << missing.error();
 }
 
+// Recordings made before the carried state (version 1) still play.
+TEST(RecordingFormat, ReadsTheFirstVersion)
+{
+    tTempDir dir;
+    tHeader first = testHeader();
+    first.version = 1;
+    const auto records = makeRecords(2.5);
+    writeRecording(dir / "v1.rrec", records, true, first);
+    tRecordingReader reader;
+    ASSERT_TRUE(reader.open(dir / "v1.rrec")) << reader.error();
+    EXPECT_EQ(reader.header().version, 1);
+    const auto got = readAll(reader);
+    ASSERT_EQ(got.size(), records.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(sameRecord(records[i], got[i])) << i;
+}
+
 TEST(RecordingFormat, WriterNeverOverwritesARecording)
 {
     tTempDir dir;
