@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace RecordingFormat {
@@ -225,6 +227,85 @@ bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& o
         at += n;
         out.push_back(std::move(r));
     }
+    return true;
+}
+
+void encodeChunk(const std::vector<uint8_t>& records, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (coding == eChunkCoding::Plain || sampleBytes == 0 || sampleBytes > spokeBytes) {
+        out = records;
+        return;
+    }
+    out.reserve(records.size());
+    // First pass: the records with each whole spoke's samples left out, and
+    // where those samples are.
+    std::vector<const uint8_t*> samples;
+    std::size_t at = 0;
+    while (at + kRecordHeaderBytes <= records.size()) {
+        const std::size_t n = getU32(records.data() + at + 1);
+        const bool whole = eRecordType(records[at]) == eRecordType::Spoke && n == spokeBytes
+            && at + kRecordHeaderBytes + n <= records.size();
+        const std::size_t kept = whole ? spokeBytes - sampleBytes : n;
+        const std::size_t end = std::min(records.size(), at + kRecordHeaderBytes + kept);
+        out.insert(out.end(), records.begin() + std::ptrdiff_t(at), records.begin() + std::ptrdiff_t(end));
+        if (whole)
+            samples.push_back(records.data() + at + kRecordHeaderBytes + kept);
+        at += kRecordHeaderBytes + n;
+    }
+    // Then the samples, range-major.
+    const std::size_t base = out.size();
+    out.resize(base + samples.size() * sampleBytes);
+    uint8_t* plane = out.data() + base;
+    for (std::size_t s = 0; s < samples.size(); ++s)
+        for (std::size_t k = 0; k < sampleBytes; ++k)
+            plane[k * samples.size() + s] = samples[s][k];
+}
+
+bool decodeChunk(const uint8_t* coded, std::size_t size, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, uint32_t records, std::vector<tRecord>& out)
+{
+    if (coding == eChunkCoding::Plain) {
+        const std::size_t before = out.size();
+        return decodeRecords(coded, size, out) && out.size() - before == records;
+    }
+    if (coding != eChunkCoding::SamplesByRange || sampleBytes == 0 || sampleBytes > spokeBytes)
+        return false;
+    std::vector<tRecord> decoded;
+    std::vector<std::size_t> whole;
+    std::size_t at = 0;
+    for (uint32_t i = 0; i < records; ++i) {
+        if (size - at < kRecordHeaderBytes)
+            return false;
+        tRecord r;
+        r.type = eRecordType(coded[at] & uint8_t(~kCarriedFlag));
+        r.carried = (coded[at] & kCarriedFlag) != 0;
+        const std::size_t n = getU32(coded + at + 1);
+        r.time_us = int64_t(getU64(coded + at + 5));
+        at += kRecordHeaderBytes;
+        const bool isWhole = r.type == eRecordType::Spoke && !r.carried && n == spokeBytes;
+        const std::size_t inline_ = isWhole ? spokeBytes - sampleBytes : n;
+        if (inline_ > size - at)
+            return false;
+        r.payload.reserve(n);
+        r.payload.assign(coded + at, coded + at + inline_);
+        at += inline_;
+        if (isWhole)
+            whole.push_back(decoded.size());
+        decoded.push_back(std::move(r));
+    }
+    if (size - at != whole.size() * sampleBytes)
+        return false;
+    const uint8_t* plane = coded + at;
+    for (std::size_t s = 0; s < whole.size(); ++s) {
+        std::vector<uint8_t>& payload = decoded[whole[s]].payload;
+        const std::size_t head = payload.size();
+        payload.resize(head + sampleBytes);
+        for (std::size_t k = 0; k < sampleBytes; ++k)
+            payload[head + k] = plane[k * whole.size() + s];
+    }
+    std::move(decoded.begin(), decoded.end(), std::back_inserter(out));
     return true;
 }
 

@@ -4,7 +4,8 @@
 //   header | chunk | chunk | ... | index | trailer
 //
 // every number little-endian. The header names the radar and the spoke layout;
-// each chunk holds about one second of records, zstd-compressed, with its time
+// each chunk holds about one second of records (their samples range-major),
+// zstd-compressed, with its time
 // range and a CRC-32 over its own header and compressed bytes; the index lists
 // every chunk so that a reader can seek, and the trailer points at the index.
 // A file whose writer died has no index: a reader finds the chunks by scanning
@@ -59,6 +60,18 @@ enum class eRecordType : uint8_t
     OwnShip = 12,         // see tOwnShipRecord
     AlarmRaised = 13,     // see tAlarmEventRecord
     AlarmCleared = 14,
+};
+
+// How a chunk's records are laid out before zstd (the chunk header's coding
+// field). Radar samples compress best range-major: the samples at one range
+// of neighbouring spokes are alike far more often than the samples along one
+// spoke (bench_recording's BM_CodingSecond).
+enum class eChunkCoding : uint32_t
+{
+    Plain = 0,          // the records one after the other (version 1)
+    SamplesByRange = 1, // each whole spoke record keeps its header in place;
+                        // the samples of all of them follow the records,
+                        // sample byte 0 of every spoke, then byte 1, ...
 };
 
 // Set on a record's type byte when the record is carried state: a copy, at
@@ -132,6 +145,14 @@ uint32_t chunkCrc(const uint8_t* chunkHeader, const uint8_t* payload, std::size_
 void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size,
                   bool carried = false);
 bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& out);
+// The records (as appendRecord lays them out) into a chunk's coding, and
+// back; a spoke record is whole when its payload is `spokeBytes` long, of
+// which the last `sampleBytes` are samples. decodeChunk is false when the
+// bytes do not hold `records` whole records in that coding.
+void encodeChunk(const std::vector<uint8_t>& records, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, std::vector<uint8_t>& out);
+bool decodeChunk(const uint8_t* coded, std::size_t size, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, uint32_t records, std::vector<tRecord>& out);
 
 std::vector<uint8_t> encodeIndex(const std::vector<tChunkInfo>& chunks, uint64_t indexOffset);
 

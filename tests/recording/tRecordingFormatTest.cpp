@@ -200,6 +200,45 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingItCanRead)
     EXPECT_NE(missing.error().find("cannot read"), std::string::npos) << missing.error();
 }
 
+// The samples range-major and back: whole spokes only (a short one and a
+// carried one stay as they are), and a plane of the wrong size is refused.
+TEST(RecordingFormat, SamplesByRangeCodingRoundTrips)
+{
+    std::vector<tRecord> records;
+    std::vector<uint8_t> raw;
+    auto add = [&](eRecordType type, int64_t t, std::vector<uint8_t> payload, bool carried = false) {
+        appendRecord(raw, type, t, payload.data(), payload.size(), carried);
+        records.push_back({type, t, std::move(payload), carried});
+    };
+    add(eRecordType::Mode, 10, {1, 2, 3}, true);
+    add(eRecordType::Spoke, 11, makeSpoke(5, 5), true);
+    for (unsigned i = 0; i < 40; ++i)
+        add(eRecordType::Spoke, 20 + i, makeSpoke(i, i));
+    add(eRecordType::Spoke, 70, std::vector<uint8_t>(100, 7));        // too short to be a spoke
+    add(eRecordType::Target, 71, std::vector<uint8_t>(64, 9));
+    add(eRecordType::Spoke, 72, makeSpoke(41, 41));
+    const std::size_t spokeBytes = makeSpoke(0, 0).size();
+    std::vector<uint8_t> coded;
+    encodeChunk(raw, eChunkCoding::SamplesByRange, spokeBytes, 512, coded);
+    ASSERT_EQ(coded.size(), raw.size());
+    EXPECT_NE(coded, raw);
+    std::vector<tRecord> back;
+    ASSERT_TRUE(decodeChunk(coded.data(), coded.size(), eChunkCoding::SamplesByRange, spokeBytes, 512,
+                            uint32_t(records.size()), back));
+    ASSERT_EQ(back.size(), records.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_TRUE(sameRecord(records[i], back[i])) << i;
+        EXPECT_EQ(records[i].carried, back[i].carried) << i;
+    }
+    back.clear();
+    EXPECT_FALSE(decodeChunk(coded.data(), coded.size() - 1, eChunkCoding::SamplesByRange, spokeBytes, 512,
+                             uint32_t(records.size()), back));
+    EXPECT_FALSE(decodeChunk(coded.data(), coded.size(), eChunkCoding::SamplesByRange, spokeBytes, 512,
+                             uint32_t(records.size() + 1), back));
+    EXPECT_FALSE(decodeChunk(coded.data(), coded.size(), eChunkCoding(2), spokeBytes, 512, uint32_t(records.size()), back));
+    EXPECT_TRUE(back.empty());
+}
+
 // Recordings made before the carried state (version 1) still play.
 TEST(RecordingFormat, ReadsTheFirstVersion)
 {
