@@ -5,8 +5,8 @@
 //
 // every number little-endian. The header names the radar and the spoke layout;
 // each chunk holds about one second of records (their samples range-major),
-// zstd-compressed, with its time
-// range and a CRC-32 over its own header and compressed bytes; the index lists
+// zstd-compressed, with its time range and a CRC-32 over its own header and
+// compressed bytes; the index lists
 // every chunk so that a reader can seek, and the trailer points at the index.
 // A file whose writer died has no index: a reader finds the chunks by scanning
 // and plays up to the last whole one. README.md documents the layout.
