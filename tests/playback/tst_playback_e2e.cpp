@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -30,6 +31,7 @@ class tst_PlaybackE2E : public QObject
 private slots:
     void initTestCase();
     void recordingPlaysAsARadarOfTheList();
+    void tooFastForTheStationIsSaid();
     void notARecordingIsRefused();
     void cleanupTestCase();
 
@@ -41,6 +43,7 @@ private:
     TestDataRoot* m_root = nullptr;
     quint16 m_port = 0;
     GUIDemo* m_window = nullptr;
+    QString m_serial;              // the recording the first test made
 };
 
 void tst_PlaybackE2E::initTestCase()
@@ -94,6 +97,7 @@ void tst_PlaybackE2E::recordingPlaysAsARadarOfTheList()
 
     // It is in the radar list, after the radar.
     const QString serial = "REC-" + file;
+    m_serial = serial;
     QTRY_VERIFY_WITH_TIMEOUT(ui->_comboMultiRadarSelect->findText(serial) > 0, 10000);
     QVERIFY(m_window->MultiRadar()->SelectSerial(serial));
     QCOMPARE(answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); }), QStringList{"<none>"});
@@ -135,6 +139,40 @@ void tst_PlaybackE2E::recordingPlaysAsARadarOfTheList()
     QCOMPARE(s.value("playback").toInt(), 0);
     QCOMPARE(s.value("playback_time").toString(), QString());
     QCOMPARE(marks(), QStringList({"", "", ""}));
+}
+
+// At 16 times a station that cannot draw the spokes as fast is not queued
+// for: the player waits for it, falls behind the recording's time and the
+// bar says so; at a speed it can keep, the bar stops saying it.
+void tst_PlaybackE2E::tooFastForTheStationIsSaid()
+{
+    QVERIFY(!m_serial.isEmpty());
+    Ui::GUIDemo* ui = m_window->Form();
+    // A spoke observer beside the station's that takes 1 ms a spoke: 16 times
+    // 1,638 spokes a second is 26 s of work for each second.
+    struct tSlow : public Vesmar::RadarSDK::iImageClientSpokeObserver
+    {
+        void UpdateSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke*) override { QThread::usleep(1000); }
+    } slow;
+    m_window->Playback()->AddSpokeObserver(&slow);
+    QVERIFY(m_window->MultiRadar()->SelectSerial(m_serial));
+    answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
+    QVERIFY(ui->pushMultiRadarConnect->isChecked());
+    tPlaybackBar* bar = m_window->PlaybackBar();
+    emit bar->SpeedBox()->activated(4);
+    QCOMPARE(m_window->Playback()->Player()->speed(), 16u);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->TimeLabel()->text().endsWith(" UTC (cannot keep up)"), 30000);
+    QVERIFY(m_window->Playback()->Player()->lateRecords() > 0);
+    // Behind, not racing ahead: the position is where the slow station is.
+    QVERIFY(!m_window->Playback()->Player()->ended());
+
+    m_window->Playback()->RemoveSpokeObserver(&slow);
+    m_window->Playback()->Player()->setLoop(true);
+    emit bar->SpeedBox()->activated(0);
+    QCOMPARE(m_window->Playback()->Player()->speed(), 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->TimeLabel()->text().contains("cannot keep up"), 10000);
+    ui->pushMultiRadarConnect->click();
+    QVERIFY(!ui->pushMultiRadarConnect->isChecked());
 }
 
 void tst_PlaybackE2E::notARecordingIsRefused()

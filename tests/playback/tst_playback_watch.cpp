@@ -250,13 +250,15 @@ void tst_PlaybackWatch::aWatchPlaysBackAsItWasRecorded()
         player->seek(asked);
         QTRY_COMPARE_WITH_TIMEOUT(tableTargets(), recordedTargets(asked), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(guardAlarmActive(), alarmThen, 10000);
-        QCOMPARE(played.count(), std::size_t(0));
+        // At most the spoke under way when it paused.
+        const std::size_t held = played.count();
+        QVERIFY(held <= 1);
         player->play();
-        QTRY_VERIFY_WITH_TIMEOUT(played.count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(played.count() > held, 10000);
         std::vector<uint8_t> first;
         {
             QMutexLocker locker(&played.lock);
-            first = played.spokes.front();
+            first = played.spokes[held];
         }
         const auto it = std::find_if(recorded.begin(), recorded.end(), [&](const tRecord* r) { return r->payload == first; });
         QVERIFY(it != recorded.end());
