@@ -131,6 +131,19 @@ void tPlaybackRadar::Publish()
     }
 }
 
+void tPlaybackRadar::AddSpokeObserver(iImageClientSpokeObserver* observer)
+{
+    QMutexLocker locker(&m_ExtraLock);
+    if (observer && !m_ExtraSpokeObservers.contains(observer))
+        m_ExtraSpokeObservers.append(observer);
+}
+
+void tPlaybackRadar::RemoveSpokeObserver(iImageClientSpokeObserver* observer)
+{
+    QMutexLocker locker(&m_ExtraLock);
+    m_ExtraSpokeObservers.removeAll(observer);
+}
+
 QDateTime tPlaybackRadar::PositionUtc() const
 {
     return m_Player ? fromMicroseconds(m_Player->position_us()) : QDateTime();
@@ -153,14 +166,21 @@ QString tPlaybackRadar::MarkText() const
     return QStringLiteral("PLAYBACK ") + PositionUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void tPlaybackRadar::PlayRecord(const tRecord& record, bool)
+void tPlaybackRadar::PlayRecord(const tRecord& record, bool seeked)
 {
+    if (seeked)
+        emit Seeked();
     const tObservers& o = m_Observers;
     switch (record.type) {
     case eRecordType::Spoke: {
         Spoke::t9174Spoke spoke;
-        if (o.spokes && copyOut(record, spoke))
+        if (!copyOut(record, spoke))
+            break;
+        if (o.spokes)
             o.spokes->UpdateSpoke(&spoke);
+        QMutexLocker locker(&m_ExtraLock);
+        for (iImageClientSpokeObserver* extra : m_ExtraSpokeObservers)
+            extra->UpdateSpoke(&spoke);
         break;
     }
     case eRecordType::Mode: {
@@ -226,9 +246,15 @@ void tPlaybackRadar::PlayRecord(const tRecord& record, bool)
             o.trackingState->UpdateAlarmState(&a);
         break;
     }
+    case eRecordType::OwnShip: {
+        RecordingFormat::tOwnShipRecord own;
+        if (RecordingFormat::decodeOwnShip(record.payload, own))
+            emit OwnShipPlayed(own.cog_deg, own.sog_kn);
+        break;
+    }
     // The station raises its alarms again from the reports played; what the
-    // recording says of them and of own ship is for whoever reads the file.
-    case eRecordType::OwnShip:
+    // recording says of them is for whoever reads the file (and the tests,
+    // which hold the two side by side).
     case eRecordType::AlarmRaised:
     case eRecordType::AlarmCleared:
         break;

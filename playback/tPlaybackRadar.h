@@ -12,10 +12,12 @@
 #include <QRVClient/iTargetTrackingObservers.h>
 
 #include <QDateTime>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -60,15 +62,29 @@ public:
 
     void PlayRecord(const RecordingFormat::tRecord& record, bool seeked) override;
 
+    // More spoke observers besides the station's, as the radar's client
+    // library allows: each sees every spoke played, in order, after it.
+    void AddSpokeObserver(Vesmar::RadarSDK::iImageClientSpokeObserver* observer);
+    void RemoveSpokeObserver(Vesmar::RadarSDK::iImageClientSpokeObserver* observer);
+
 signals:
     // MarkText() as it changes (four times a second while open; empty once closed).
     void MarkChanged(const QString& mark);
+    // Player thread, before the state in force at a seek (or the loop back
+    // to the start) is handed over: what the station shows of targets and
+    // alarms is of another time now.
+    void Seeked();
+    // Player thread: own ship as recorded (course over ground in degrees,
+    // speed over ground in knots; NaN where not known).
+    void OwnShipPlayed(double cog_deg, double sog_kn);
 
 private slots:
     void Publish();
 
 private:
     tObservers m_Observers;
+    QMutex m_ExtraLock;
+    QVector<Vesmar::RadarSDK::iImageClientSpokeObserver*> m_ExtraSpokeObservers;
     std::unique_ptr<RecordingFormat::tRecordingPlayer> m_Player;
     QString m_Serial;
     QString m_Error;

@@ -258,6 +258,25 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
     for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
         connect(m_Playback, &tPlaybackRadar::MarkChanged, picture, &tTabBaseSpokes::SetStationMark);
+    // A seek starts again from the state in force at the time sought: the
+    // targets and alarms shown were of another time. The web's board is
+    // emptied on the player's thread, before the state comes; the pages in
+    // turn, queued ahead of the state's own signals.
+    connect(m_Playback, &tPlaybackRadar::Seeked, this, [this] {
+        tTargetBoard::instance().clear();
+        QMetaObject::invokeMethod(this, [this] {
+            ForgetRadarAlarmsAndTracks();
+            m_TabTargets->OnPlayback();
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
+    connect(m_Playback, &tPlaybackRadar::OwnShipPlayed, this, [this](double cog_deg, double sog_kn) {
+        tOwnShipMotion own;
+        own.Update(0, std::isnan(sog_kn) ? 0 : 1, std::isnan(sog_kn) ? 0u : uint32_t(std::lround(sog_kn * 18520.0 / 3600.0)),
+                   std::isnan(cog_deg) ? 0 : 1, std::isnan(cog_deg) ? 0u : uint32_t(std::lround(cog_deg * 10.0)) % 3600u, 0, 0);
+        m_TabPPITM->OwnShip() = own;
+        m_TabPPI->SetOwnShip(own);
+        m_Console->SetOwnShip(own);
+    }, Qt::QueuedConnection);
 
     ensureDataDirectories();
     ensureConfigFile();
@@ -1074,6 +1093,7 @@ void GUIDemo::ConnectPlayback(const QString& serial)
         m_ForceAdvancedState = true;
     }
     // No page gets a client: nothing that would change a radar can be used.
+    m_TabTargets->OnPlayback();
     m_TabBScan->ClearPicture();
     m_TabPPI->ClearPicture();
     m_TabPPITM->ClearPicture();

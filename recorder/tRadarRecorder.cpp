@@ -132,9 +132,12 @@ void tRadarRecorder::SetRadar(const QString& serial)
         Stop();
     m_Serial = serial;
     m_OperatorStopped = false;
-    {
-        QMutexLocker locker(&m_StateLock);
-        m_LastReports.clear();   // another radar's state must not open this radar's recording
+    // Another radar's state must not open this radar's recording; the
+    // station's alarms stand until the alarm record says otherwise.
+    m_Recorder.forgetAll();
+    for (auto it = m_ActiveAlarms.cbegin(); it != m_ActiveAlarms.cend(); ++it) {
+        const auto payload = RecordingFormat::encodeAlarmEvent({it->kind, it.key().toStdString(), it->text.toStdString()});
+        m_Recorder.keep(eRecordType::AlarmRaised, it.key().toStdString(), Now_us(), payload.data(), payload.size());
     }
     if (!m_Serial.isEmpty() && alwaysOnConfigured()) {
         m_AlwaysOn = true;
@@ -180,24 +183,15 @@ bool tRadarRecorder::Start()
     header.startTime_us = Now_us();
     // Two stations (or two starts within a second) never share a name: the
     // writer refuses an existing file, and the next number is tried.
+    // The radar's state as it stands, its live targets and the alarms active
+    // open the file: the recorder keeps them (Report, keep()).
     const QString base = FileNameFor(m_Serial, now);
-    // The radar's state as it stands, and the alarms active, open the file.
-    std::vector<RecordingFormat::tRecord> opening;
-    const int64_t t = Now_us();
-    {
-        QMutexLocker locker(&m_StateLock);
-        for (const auto& kept : m_LastReports)
-            opening.push_back({kept.first, t, kept.second});
-    }
-    for (auto it = m_ActiveAlarms.cbegin(); it != m_ActiveAlarms.cend(); ++it)
-        opening.push_back({eRecordType::AlarmRaised, t,
-                           RecordingFormat::encodeAlarmEvent({it->kind, it.key().toStdString(), it->text.toStdString()})});
     bool started = false;
     for (int n = 1; n <= 100 && !started; ++n) {
         const QString name = n == 1 ? base : base.left(base.size() - recordingSuffix().size()) + QStringLiteral("_%1").arg(n) + recordingSuffix();
         if (QFileInfo::exists(directory + name))
             continue;
-        started = m_Recorder.start(toPath(directory + name), header, opening);
+        started = m_Recorder.start(toPath(directory + name), header);
         if (!started && QFileInfo::exists(directory + name))
             continue;           // taken between the look and the creation
         if (!started)
@@ -264,13 +258,14 @@ void tRadarRecorder::AlarmsChanged()
         if (m_ActiveAlarms.contains(it.key()))
             continue;
         const auto payload = RecordingFormat::encodeAlarmEvent({it->kind, it.key().toStdString(), it->text.toStdString()});
-        m_Recorder.add(eRecordType::AlarmRaised, t, payload.data(), payload.size());
+        m_Recorder.keep(eRecordType::AlarmRaised, it.key().toStdString(), t, payload.data(), payload.size());
     }
     for (auto it = m_ActiveAlarms.cbegin(); it != m_ActiveAlarms.cend(); ++it) {
         if (now.contains(it.key()))
             continue;
         const auto payload = RecordingFormat::encodeAlarmEvent({it->kind, it.key().toStdString(), it->text.toStdString()});
         m_Recorder.add(eRecordType::AlarmCleared, t, payload.data(), payload.size());
+        m_Recorder.forget(eRecordType::AlarmRaised, it.key().toStdString());
     }
     m_ActiveAlarms = now;
 }
@@ -284,12 +279,7 @@ void tRadarRecorder::OwnShipChanged(double heading_deg, double latitude_deg, dou
 
 void tRadarRecorder::Report(eRecordType type, const void* data, std::size_t size)
 {
-    {
-        QMutexLocker locker(&m_StateLock);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        m_LastReports[type].assign(bytes, bytes + size);
-    }
-    m_Recorder.add(type, Now_us(), data, size);
+    m_Recorder.keep(type, std::string(), Now_us(), data, size);
 }
 
 void tRadarRecorder::UpdateMode(const tMode* mode)
@@ -318,7 +308,8 @@ void tRadarRecorder::UpdateProperties(const tProperties* properties)
 
 void tRadarRecorder::UpdateGuardZoneAlarm(const tGuardZoneAlarm* alarm)
 {
-    m_Recorder.add(eRecordType::GuardZoneAlarm, Now_us(), alarm, sizeof *alarm);
+    // The zone's alarm state stands until its next report.
+    m_Recorder.keep(eRecordType::GuardZoneAlarm, std::to_string(alarm->zone), Now_us(), alarm, sizeof *alarm);
 }
 
 void tRadarRecorder::UpdateRadarError(const tRadarError* error)
@@ -347,7 +338,14 @@ void tRadarRecorder::UpdateSpoke(const Spoke::t9174Spoke* spoke)
 
 void tRadarRecorder::UpdateTarget(const tTarget* target)
 {
-    m_Recorder.add(eRecordType::Target, Now_us(), target, sizeof *target);
+    // A live track is in force until the tracker lets it go.
+    const std::string key = std::to_string(target->serverID);
+    if (target->valid) {
+        m_Recorder.keep(eRecordType::Target, key, Now_us(), target, sizeof *target);
+    } else {
+        m_Recorder.add(eRecordType::Target, Now_us(), target, sizeof *target);
+        m_Recorder.forget(eRecordType::Target, key);
+    }
 }
 
 void tRadarRecorder::UpdateAlarmState(const tTTAlarmState* state)

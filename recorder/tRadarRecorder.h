@@ -5,8 +5,9 @@
 // It is an observer of the radar's client library like the window is, and
 // reads the alarm record; it knows nothing of the window. Library callbacks
 // only copy into the recorder's chunk (tRecorder); the writer thread does
-// the disk. The last report of each kind is kept, so a recording started
-// mid-watch opens with the radar's state.
+// the disk. What is in force (the last report of each kind, the live
+// targets, own ship, the active alarms) is kept by the recorder, so a
+// recording started mid-watch opens with it and every chunk begins with it.
 //
 // Started and stopped on the user-interface thread (the Record control, the
 // command port through SetRecording); `radar_record=1` records from every
@@ -19,14 +20,12 @@
 #include <QRVClient/iTargetTrackingObservers.h>
 
 #include <QDateTime>
-#include <QMutex>
 #include <QObject>
 #include <QMap>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
-#include <map>
 #include <vector>
 
 class tAlarmRecord;
@@ -125,6 +124,4 @@ private:
     QMap<QString, tKnownAlarm> m_ActiveAlarms;  // to tell raised from cleared
     QTimer m_Housekeeping;
 
-    QMutex m_StateLock;            // the kept reports, own ship
-    std::map<RecordingFormat::eRecordType, std::vector<uint8_t>> m_LastReports;
 };

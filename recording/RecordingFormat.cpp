@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace RecordingFormat {
@@ -134,7 +136,7 @@ eHeaderResult decodeHeader(const uint8_t* data, std::size_t size, tHeader& heade
     if (size < 12)
         return eHeaderResult::Short;
     header.version = getU16(data + 8);
-    if (header.version != kVersion)
+    if (header.version < kOldestVersion || header.version > kVersion)
         return eHeaderResult::OtherVersion;
     const std::size_t length = getU16(data + 10);
     if (length < kHeaderFixedBytes + 4 || length > kHeaderFixedBytes + kSerialMaxBytes + 4)
@@ -167,7 +169,7 @@ std::vector<uint8_t> encodeChunkHeader(const tChunkInfo& chunk)
     putU32(out, chunk.spokes);
     putU32(out, chunk.rawBytes);
     putU32(out, chunk.compressedBytes);
-    putU32(out, 0);                 // reserved
+    putU32(out, chunk.coding);
     putU32(out, chunk.crc);
     return out;
 }
@@ -183,6 +185,7 @@ bool decodeChunkHeader(const uint8_t* data, tChunkInfo& chunk)
     chunk.spokes = getU32(data + 28);
     chunk.rawBytes = getU32(data + 32);
     chunk.compressedBytes = getU32(data + 36);
+    chunk.coding = getU32(data + 40);
     chunk.crc = getU32(data + 44);
     return chunk.rawBytes <= kChunkLimitBytes && chunk.compressedBytes <= kChunkLimitBytes
         && chunk.firstTime_us <= chunk.lastTime_us;
@@ -195,11 +198,12 @@ uint32_t chunkCrc(const uint8_t* chunkHeader, const uint8_t* payload, std::size_
     return crc32(payload, payloadSize, crc);
 }
 
-void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size)
+void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size,
+                  bool carried)
 {
     // No reserve here: an exact reserve on every record would copy the whole
     // chunk each time; the vector's own growth keeps appending linear.
-    putU8(raw, uint8_t(type));
+    putU8(raw, uint8_t(uint8_t(type) | (carried ? kCarriedFlag : 0)));
     putU32(raw, uint32_t(size));
     putI64(raw, time_us);
     raw.insert(raw.end(), payload, payload + size);
@@ -212,7 +216,8 @@ bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& o
         if (size - at < kRecordHeaderBytes)
             return false;
         tRecord r;
-        r.type = eRecordType(raw[at]);
+        r.type = eRecordType(raw[at] & uint8_t(~kCarriedFlag));
+        r.carried = (raw[at] & kCarriedFlag) != 0;
         const std::size_t n = getU32(raw + at + 1);
         r.time_us = getI64(raw + at + 5);
         at += kRecordHeaderBytes;
@@ -222,6 +227,85 @@ bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& o
         at += n;
         out.push_back(std::move(r));
     }
+    return true;
+}
+
+void encodeChunk(const std::vector<uint8_t>& records, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (coding == eChunkCoding::Plain || sampleBytes == 0 || sampleBytes > spokeBytes) {
+        out = records;
+        return;
+    }
+    out.reserve(records.size());
+    // First pass: the records with each whole spoke's samples left out, and
+    // where those samples are.
+    std::vector<const uint8_t*> samples;
+    std::size_t at = 0;
+    while (at + kRecordHeaderBytes <= records.size()) {
+        const std::size_t n = getU32(records.data() + at + 1);
+        const bool whole = eRecordType(records[at]) == eRecordType::Spoke && n == spokeBytes
+            && at + kRecordHeaderBytes + n <= records.size();
+        const std::size_t kept = whole ? spokeBytes - sampleBytes : n;
+        const std::size_t end = std::min(records.size(), at + kRecordHeaderBytes + kept);
+        out.insert(out.end(), records.begin() + std::ptrdiff_t(at), records.begin() + std::ptrdiff_t(end));
+        if (whole)
+            samples.push_back(records.data() + at + kRecordHeaderBytes + kept);
+        at += kRecordHeaderBytes + n;
+    }
+    // Then the samples, range-major.
+    const std::size_t base = out.size();
+    out.resize(base + samples.size() * sampleBytes);
+    uint8_t* plane = out.data() + base;
+    for (std::size_t s = 0; s < samples.size(); ++s)
+        for (std::size_t k = 0; k < sampleBytes; ++k)
+            plane[k * samples.size() + s] = samples[s][k];
+}
+
+bool decodeChunk(const uint8_t* coded, std::size_t size, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, uint32_t records, std::vector<tRecord>& out)
+{
+    if (coding == eChunkCoding::Plain) {
+        const std::size_t before = out.size();
+        return decodeRecords(coded, size, out) && out.size() - before == records;
+    }
+    if (coding != eChunkCoding::SamplesByRange || sampleBytes == 0 || sampleBytes > spokeBytes)
+        return false;
+    std::vector<tRecord> decoded;
+    std::vector<std::size_t> whole;
+    std::size_t at = 0;
+    for (uint32_t i = 0; i < records; ++i) {
+        if (size - at < kRecordHeaderBytes)
+            return false;
+        tRecord r;
+        r.type = eRecordType(coded[at] & uint8_t(~kCarriedFlag));
+        r.carried = (coded[at] & kCarriedFlag) != 0;
+        const std::size_t n = getU32(coded + at + 1);
+        r.time_us = int64_t(getU64(coded + at + 5));
+        at += kRecordHeaderBytes;
+        const bool isWhole = r.type == eRecordType::Spoke && !r.carried && n == spokeBytes;
+        const std::size_t inline_ = isWhole ? spokeBytes - sampleBytes : n;
+        if (inline_ > size - at)
+            return false;
+        r.payload.reserve(n);
+        r.payload.assign(coded + at, coded + at + inline_);
+        at += inline_;
+        if (isWhole)
+            whole.push_back(decoded.size());
+        decoded.push_back(std::move(r));
+    }
+    if (size - at != whole.size() * sampleBytes)
+        return false;
+    const uint8_t* plane = coded + at;
+    for (std::size_t s = 0; s < whole.size(); ++s) {
+        std::vector<uint8_t>& payload = decoded[whole[s]].payload;
+        const std::size_t head = payload.size();
+        payload.resize(head + sampleBytes);
+        for (std::size_t k = 0; k < sampleBytes; ++k)
+            payload[head + k] = plane[k * whole.size() + s];
+    }
+    std::move(decoded.begin(), decoded.end(), std::back_inserter(out));
     return true;
 }
 

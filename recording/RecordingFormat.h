@@ -4,8 +4,9 @@
 //   header | chunk | chunk | ... | index | trailer
 //
 // every number little-endian. The header names the radar and the spoke layout;
-// each chunk holds about one second of records, zstd-compressed, with its time
-// range and a CRC-32 over its own header and compressed bytes; the index lists
+// each chunk holds about one second of records (their samples range-major),
+// zstd-compressed, with its time range and a CRC-32 over its own header and
+// compressed bytes; the index lists
 // every chunk so that a reader can seek, and the trailer points at the index.
 // A file whose writer died has no index: a reader finds the chunks by scanning
 // and plays up to the last whole one. README.md documents the layout.
@@ -20,7 +21,10 @@ namespace RecordingFormat {
 
 // "RADARREC" opens every recording.
 constexpr char kMagic[8] = {'R', 'A', 'D', 'A', 'R', 'R', 'E', 'C'};
-constexpr uint16_t kVersion = 1;
+// Version 2 added the carried state at the head of every chunk and the
+// chunk's coding field; version 1 files are still read.
+constexpr uint16_t kVersion = 2;
+constexpr uint16_t kOldestVersion = 1;
 constexpr char kChunkMagic[4] = {'R', 'C', 'H', 'K'};
 constexpr char kIndexMagic[4] = {'R', 'I', 'D', 'X'};
 constexpr char kTrailerMagic[8] = {'R', 'I', 'D', 'X', 'E', 'N', 'D', '!'};
@@ -58,6 +62,25 @@ enum class eRecordType : uint8_t
     AlarmCleared = 14,
 };
 
+// How a chunk's records are laid out before zstd (the chunk header's coding
+// field). Radar samples compress best range-major: the samples at one range
+// of neighbouring spokes are alike far more often than the samples along one
+// spoke (bench_recording's BM_CodingSecond).
+enum class eChunkCoding : uint32_t
+{
+    Plain = 0,          // the records one after the other (version 1)
+    SamplesByRange = 1, // each whole spoke record keeps its header in place;
+                        // the samples of all of them follow the records,
+                        // sample byte 0 of every spoke, then byte 1, ...
+};
+
+// Set on a record's type byte when the record is carried state: a copy, at
+// the head of a chunk, of a report that was in force when the chunk began
+// (the last report of each state kind, each live target, own ship, each
+// active alarm). Played in sequence these are skipped; a seek into the chunk
+// starts from them, so the station shows the state as of the time sought.
+constexpr uint8_t kCarriedFlag = 0x80;
+
 const char* recordTypeName(eRecordType type);
 
 struct tHeader
@@ -77,6 +100,7 @@ struct tRecord
     eRecordType type = eRecordType::Spoke;
     int64_t time_us = 0;           // receive time, Unix microseconds
     std::vector<uint8_t> payload;
+    bool carried = false;          // see kCarriedFlag
 };
 
 // A chunk as found in the file.
@@ -90,6 +114,7 @@ struct tChunkInfo
     uint32_t spokes = 0;
     uint32_t rawBytes = 0;
     uint32_t compressedBytes = 0;
+    uint32_t coding = 0;           // eChunkCoding (version 1: always Plain)
     uint32_t crc = 0;
 };
 
@@ -117,8 +142,17 @@ uint32_t chunkCrc(const uint8_t* chunkHeader, const uint8_t* payload, std::size_
 
 // One record into a chunk's raw bytes, and all of them out again; false when
 // the raw bytes do not hold whole records.
-void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size);
+void appendRecord(std::vector<uint8_t>& raw, eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size,
+                  bool carried = false);
 bool decodeRecords(const uint8_t* raw, std::size_t size, std::vector<tRecord>& out);
+// The records (as appendRecord lays them out) into a chunk's coding, and
+// back; a spoke record is whole when its payload is `spokeBytes` long, of
+// which the last `sampleBytes` are samples. decodeChunk is false when the
+// bytes do not hold `records` whole records in that coding.
+void encodeChunk(const std::vector<uint8_t>& records, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, std::vector<uint8_t>& out);
+bool decodeChunk(const uint8_t* coded, std::size_t size, eChunkCoding coding, std::size_t spokeBytes,
+                 std::size_t sampleBytes, uint32_t records, std::vector<tRecord>& out);
 
 std::vector<uint8_t> encodeIndex(const std::vector<tChunkInfo>& chunks, uint64_t indexOffset);
 

@@ -2,7 +2,7 @@
 
 namespace RecordingFormat {
 
-void tChunkBuilder::add(eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size)
+void tChunkBuilder::add(eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size, bool carried)
 {
     if (m_Info.records == 0) {
         m_Info.firstTime_us = time_us;
@@ -14,9 +14,9 @@ void tChunkBuilder::add(eRecordType type, int64_t time_us, const uint8_t* payloa
         m_Info.firstTime_us = time_us;
     if (time_us > m_Info.lastTime_us)
         m_Info.lastTime_us = time_us;
-    appendRecord(m_Raw, type, time_us, payload, size);
+    appendRecord(m_Raw, type, time_us, payload, size, carried);
     ++m_Info.records;
-    if (type == eRecordType::Spoke)
+    if (type == eRecordType::Spoke && !carried)
         ++m_Info.spokes;
 }
 

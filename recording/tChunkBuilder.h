@@ -10,7 +10,7 @@ namespace RecordingFormat {
 class tChunkBuilder
 {
 public:
-    void add(eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size);
+    void add(eRecordType type, int64_t time_us, const uint8_t* payload, std::size_t size, bool carried = false);
     bool empty() const { return m_Info.records == 0; }
     // The chunk has reached its span or its size.
     bool full() const;

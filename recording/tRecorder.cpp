@@ -28,7 +28,7 @@ std::filesystem::path tRecorder::file() const
     return m_FilePath;
 }
 
-bool tRecorder::start(const std::filesystem::path& file, const tHeader& header, const std::vector<tRecord>& opening)
+bool tRecorder::start(const std::filesystem::path& file, const tHeader& header)
 {
     stop();
     auto writer = std::make_unique<tRecordingFileWriter>(m_Level);
@@ -45,8 +45,6 @@ bool tRecorder::start(const std::filesystem::path& file, const tHeader& header, 
         m_Builder = tChunkBuilder{};
         m_Stopping = false;
         m_NextSequence = 0;
-        for (const tRecord& r : opening)
-            m_Builder.add(r.type, r.time_us, r.payload.data(), r.payload.size());
     }
     m_Failed = false;
     m_ChunksWritten = 0;
@@ -84,14 +82,51 @@ void tRecorder::add(eRecordType type, int64_t time_us, const void* payload, std:
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_Accepting.load(std::memory_order_relaxed) || m_Stopping)
             return;
-        m_Builder.add(type, time_us, static_cast<const uint8_t*>(payload), size);
-        if (m_Builder.full()) {
-            sealLocked();
-            sealed = true;
-        }
+        addLocked(type, time_us, payload, size);
+        sealed = m_Builder.empty();
     }
     if (sealed)
         m_Wake.notify_one();
+}
+
+void tRecorder::addLocked(eRecordType type, int64_t time_us, const void* payload, std::size_t size)
+{
+    // What is in force heads every chunk: a seek into it needs nothing older.
+    if (m_Builder.empty())
+        for (const auto& kept : m_Kept)
+            m_Builder.add(eRecordType(kept.first.first), time_us, kept.second.data(), kept.second.size(), true);
+    m_Builder.add(type, time_us, static_cast<const uint8_t*>(payload), size);
+    if (m_Builder.full())
+        sealLocked();
+}
+
+void tRecorder::keep(eRecordType type, const std::string& key, int64_t time_us, const void* payload, std::size_t size)
+{
+    bool sealed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        // Recorded before it is kept: a chunk it opens does not carry it twice.
+        if (m_Accepting.load(std::memory_order_relaxed) && !m_Stopping) {
+            addLocked(type, time_us, payload, size);
+            sealed = m_Builder.empty();
+        }
+        const auto* bytes = static_cast<const uint8_t*>(payload);
+        m_Kept[{uint8_t(type), key}].assign(bytes, bytes + size);
+    }
+    if (sealed)
+        m_Wake.notify_one();
+}
+
+void tRecorder::forget(eRecordType type, const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Kept.erase({uint8_t(type), key});
+}
+
+void tRecorder::forgetAll()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Kept.clear();
 }
 
 void tRecorder::sealLocked()

@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,15 +38,22 @@ public:
 
     // Creates the file and starts the writer thread; false (and a log line)
     // when the file cannot be created. A recording already running is
-    // stopped first. `opening` records come first in the file, before any
-    // record added from another thread.
-    bool start(const std::filesystem::path& file, const tHeader& header, const std::vector<tRecord>& opening = {});
+    // stopped first. The kept state opens the file (see keep()).
+    bool start(const std::filesystem::path& file, const tHeader& header);
     // Writes what is gathered and queued, then the index, and closes.
     void stop();
     bool recording() const { return m_Accepting.load(); }
     std::filesystem::path file() const;
 
     void add(eRecordType type, int64_t time_us, const void* payload, std::size_t size);
+    // A report that stays in force until the next of its type and key (a
+    // state report, a live target, own ship, an active alarm): recorded like
+    // add(), and kept, recording or not, so that every chunk begins with
+    // what is in force as carried records. forget() ends one (a target
+    // lost, an alarm cleared); forgetAll() every one (another radar).
+    void keep(eRecordType type, const std::string& key, int64_t time_us, const void* payload, std::size_t size);
+    void forget(eRecordType type, const std::string& key);
+    void forgetAll();
 
     uint64_t chunksWritten() const { return m_ChunksWritten.load(); }
     uint64_t chunksDropped() const { return m_ChunksDropped.load(); }
@@ -66,6 +74,7 @@ private:
         tChunkInfo info;
     };
     void sealLocked();
+    void addLocked(eRecordType type, int64_t time_us, const void* payload, std::size_t size);
     void writerLoop();
     void log(const std::string& line) const;
 
@@ -81,6 +90,7 @@ private:
     uint32_t m_NextSequence = 0;
     std::filesystem::path m_FilePath;
     tHeader m_Header;
+    std::map<std::pair<uint8_t, std::string>, std::vector<uint8_t>> m_Kept;
 
     std::thread m_Writer;
     std::atomic<bool> m_Accepting{false};

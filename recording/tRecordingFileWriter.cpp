@@ -58,6 +58,9 @@ bool tRecordingFileWriter::open(const std::filesystem::path& path, const tHeader
     m_RawBytes = 0;
     m_Chunks.clear();
     m_Error.clear();
+    m_Header = header;
+    // A first-version file (the tools' tests write them) has plain chunks only.
+    m_Coding = header.version >= 2 ? eChunkCoding::SamplesByRange : eChunkCoding::Plain;
     errno = 0;
     m_File = openForWriting(path);
     if (!m_File)
@@ -71,15 +74,18 @@ bool tRecordingFileWriter::writeChunk(const std::vector<uint8_t>& raw, tChunkInf
 {
     if (!m_File)
         return false;
-    m_Compressed.resize(ZSTD_compressBound(raw.size()));
-    const std::size_t n = ZSTD_compress(m_Compressed.data(), m_Compressed.size(), raw.data(), raw.size(), m_Level);
+    encodeChunk(raw, m_Coding, m_Header.spokeHeaderBytes + std::size_t(m_Header.spokeSampleBytes),
+                m_Header.spokeSampleBytes, m_Coded);
+    m_Compressed.resize(ZSTD_compressBound(m_Coded.size()));
+    const std::size_t n = ZSTD_compress(m_Compressed.data(), m_Compressed.size(), m_Coded.data(), m_Coded.size(), m_Level);
     if (ZSTD_isError(n)) {
         errno = 0;
         return fail(std::string("cannot compress a chunk (") + ZSTD_getErrorName(n) + ") for");
     }
     info.offset = m_Offset;
-    info.rawBytes = uint32_t(raw.size());
+    info.rawBytes = uint32_t(m_Coded.size());
     info.compressedBytes = uint32_t(n);
+    info.coding = uint32_t(m_Coding);
     info.crc = 0;
     std::vector<uint8_t> head = encodeChunkHeader(info);
     info.crc = chunkCrc(head.data(), m_Compressed.data(), n);

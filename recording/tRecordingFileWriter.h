@@ -45,6 +45,9 @@ private:
     uint64_t m_Offset = 0;
     uint64_t m_RawBytes = 0;
     std::vector<tChunkInfo> m_Chunks;
+    tHeader m_Header;
+    eChunkCoding m_Coding = eChunkCoding::SamplesByRange;
+    std::vector<uint8_t> m_Coded;
     std::vector<uint8_t> m_Compressed;
     std::string m_Error;
 };

@@ -148,6 +148,19 @@ void tRecordingPlayer::seekLocked(int64_t time_us)
     }
     while (m_Next < m_Records.size() && m_Records[m_Next].time_us < time_us)
         ++m_Next;
+    // What was in force at the time sought: the state the chunk carries, and
+    // the reports of the chunk up to that time (spokes before it are of a
+    // picture the seek leaves behind).
+    m_Restore.clear();
+    bool head = true;
+    for (std::size_t k = 0; k < m_Records.size(); ++k) {
+        const tRecord& r = m_Records[k];
+        head = head && r.carried;
+        if (head || (k < m_Next && r.type != eRecordType::Spoke))
+            m_Restore.push_back(r);
+        else if (k >= m_Next)
+            break;
+    }
     m_Position = time_us;
     m_Seeked = true;
     m_Ended = false;
@@ -160,8 +173,18 @@ void tRecordingPlayer::run()
 {
     std::unique_lock<std::mutex> lock(m_Lock);
     while (!m_Stop) {
+        if (!m_Restore.empty()) {
+            const tRecord record = std::move(m_Restore.front());
+            m_Restore.pop_front();
+            const bool seeked = m_Seeked;
+            m_Seeked = false;
+            lock.unlock();
+            m_Sink.PlayRecord(record, seeked);
+            lock.lock();
+            continue;
+        }
         if (!m_Playing) {
-            m_Wake.wait(lock, [this] { return m_Stop || m_Playing; });
+            m_Wake.wait(lock, [this] { return m_Stop || m_Playing || !m_Restore.empty(); });
             continue;
         }
         if (m_Next >= m_Records.size()) {
@@ -180,6 +203,11 @@ void tRecordingPlayer::run()
             continue;
         }
         const tRecord& next = m_Records[m_Next];
+        if (next.carried) {
+            // Handed over at a seek; in sequence, the records themselves came before.
+            ++m_Next;
+            continue;
+        }
         const unsigned speed = m_Speed;
         const auto due = m_AnchorWall
             + std::chrono::microseconds((next.time_us - m_AnchorRecording) / int64_t(speed));

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -21,7 +22,10 @@ class iPlaybackSink
 public:
     virtual ~iPlaybackSink() = default;
     // Player thread. `seeked` is set on the first record after a seek or a
-    // loop back to the start, so a sink can forget what it showed.
+    // loop back to the start, so a sink can forget what it showed. A seek
+    // first hands over, at once, the state in force at the time sought (the
+    // chunk's carried records and its reports before that time), then plays
+    // on from there.
     virtual void PlayRecord(const tRecord& record, bool seeked) = 0;
 };
 
@@ -56,7 +60,9 @@ public:
     unsigned speed() const { return m_Speed.load(); }
     void setLoop(bool loop) { m_Loop = loop; }
     bool loop() const { return m_Loop.load(); }
-    // Goes on from the first record at or after `time_us` (recording time).
+    // Goes on from the first record at or after `time_us` (recording time),
+    // after the state in force then; paused, the state is handed over all
+    // the same.
     void seek(int64_t time_us);
     // Receive time of the last record handed over (recording time).
     int64_t position_us() const { return m_Position.load(); }
@@ -85,6 +91,7 @@ private:
     std::vector<tRecord> m_Records;
     std::size_t m_Chunk = 0;          // the chunk m_Records came from
     std::size_t m_Next = 0;           // next record in m_Records
+    std::deque<tRecord> m_Restore;    // the state in force at a seek, to hand over first
     bool m_Seeked = true;
     bool m_Stop = false;
     uint64_t m_Generation = 0;        // bumped by every seek, pause, speed change

@@ -67,7 +67,8 @@ bool tRecordingReader::open(const std::filesystem::path& path)
         return refuse("not a radar recording");
     case eHeaderResult::OtherVersion:
         return refuse("a recording of version " + std::to_string(m_Header.version)
-                      + ", this station reads version " + std::to_string(kVersion));
+                      + ", this station reads versions " + std::to_string(kOldestVersion) + " to "
+                      + std::to_string(kVersion));
     case eHeaderResult::Damaged:
         return refuse("the recording's header is damaged");
     case eHeaderResult::Short:
@@ -212,7 +213,12 @@ bool tRecordingReader::readChunk(std::size_t i, std::vector<tRecord>& out)
     if (ZSTD_isError(n) || n != c.rawBytes)
         return bad("does not decompress");
     std::vector<tRecord> records;
-    if (!decodeRecords(raw.data(), raw.size(), records) || records.size() != c.records)
+    if (c.coding > uint32_t(eChunkCoding::SamplesByRange) || (m_Header.version < 2 && c.coding != 0))
+        return bad("has an unknown coding " + std::to_string(c.coding));
+    if (!decodeChunk(raw.data(), raw.size(), eChunkCoding(c.coding),
+                     m_Header.spokeHeaderBytes + std::size_t(m_Header.spokeSampleBytes), m_Header.spokeSampleBytes,
+                     c.records, records)
+        || records.size() != c.records)
         return bad("holds broken records");
     std::move(records.begin(), records.end(), std::back_inserter(out));
     // An index lists offsets and times only; the rest is known now.

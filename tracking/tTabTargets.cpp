@@ -62,7 +62,22 @@ void tTabTargets::OnConnected(Vesmar::RadarSDK::tTargetTrackingClient* client)
     // radar's targets under the same IDs.
     m_model->Clear();
     m_page->setEnabled(client != nullptr);
+    SetTrackerControlsEnabled(true);
     m_alarmRefreshPending = true;
+}
+
+void tTabTargets::OnPlayback()
+{
+    OnConnected(nullptr);
+    m_page->setEnabled(true);
+    SetTrackerControlsEnabled(false);
+}
+
+void tTabTargets::SetTrackerControlsEnabled(bool enabled)
+{
+    m_form->groupTargetsQuery->setEnabled(enabled);
+    m_form->groupDangerZone->setEnabled(enabled);
+    m_form->groupTargetsCancel->setEnabled(enabled);
 }
 
 void tTabTargets::OnDisconnected()

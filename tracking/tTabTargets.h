@@ -18,6 +18,9 @@ public:
 
     void OnConnected(Vesmar::RadarSDK::tTargetTrackingClient* client);
     void OnDisconnected();
+    // A recording plays (or was sought in): the table starts empty and shows
+    // the recorded targets; nothing on the page can command a tracker.
+    void OnPlayback();
     void UpdateTarget(tTargetPtr target);
     void UpdateAlarmSetup(uint32_t distance_m, uint32_t time_s);
 
@@ -37,6 +40,7 @@ private slots:
 
 private:
     QVector<int32_t> SelectedServerIds() const;
+    void SetTrackerControlsEnabled(bool enabled);
 
     Vesmar::RadarSDK::tTargetTrackingClient* m_trackingClient = nullptr;
     tQTargetModel* m_model;

@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "app/LogFile.h"
+#include "cmdport/CommandDispatcher.h"
 #include "web/CaptureFiles.h"
 #include "web/PeerSocket.h"
 #include "web/WebDocuments.h"
@@ -92,7 +93,8 @@ const char* mimeFor(const QString& name)
 int sendStatic(mg_connection* conn, const QString& name)
 {
     static const QStringList shipped{QStringLiteral("index.html"), QStringLiteral("radar.js"),
-                                     QStringLiteral("radar.css"), QStringLiteral("favicon.svg")};
+                                     QStringLiteral("radar.css"), QStringLiteral("favicon.svg"),
+                                     QStringLiteral("record.js")};
     if (!shipped.contains(name))
         return notFound(conn);
     QFile file(QStringLiteral(":/web/static/") + name);
@@ -163,6 +165,36 @@ int sendCaptureFile(mg_connection* conn, const QString& rest)
     }
     mg_send_mime_file(conn, QFile::encodeName(path).constData(), "image/png");
     return 200;
+}
+
+// The page's Record control: POST /api/record/on or /api/record/off, handed
+// to the command port's dispatcher as `set radar.record on|off`, so that the
+// page, the window and the port start and stop the same recording. A request
+// must carry "X-Requested-With: radar-station": a page of another site cannot
+// send that header without a preflight this server never grants.
+int sendRecord(mg_connection* conn, const char* rawPath)
+{
+    const QByteArray path(rawPath ? rawPath : "");
+    if (path != "/api/record/on" && path != "/api/record/off")
+        return notFound(conn);
+    const char* requestedWith = mg_get_header(conn, "X-Requested-With");
+    if (!requestedWith || std::strcmp(requestedWith, "radar-station") != 0) {
+        mg_send_http_error(conn, 403, "%s", "X-Requested-With: radar-station is expected");
+        return 403;
+    }
+    const QString reply = CommandPort::dispatchCommand(
+        "set radar.record " + path.mid(int(sizeof "/api/record/") - 1), nullptr, nullptr, nullptr);
+    const bool ok = reply.startsWith(QLatin1String("OK "));
+    const QByteArray body = "{\"ok\":" + QByteArray(ok ? "true" : "false") + ",\"reply\":\""
+        + CommandPort::jsonEscape(reply).toUtf8() + "\"}";
+    const int status = ok ? 200 : 409;
+    mg_response_header_start(conn, status);
+    mg_response_header_add(conn, "Content-Type", "application/json", -1);
+    mg_response_header_add(conn, "Cache-Control", "no-store", -1);
+    mg_response_header_add(conn, "Content-Length", QByteArray::number(body.size()).constData(), -1);
+    mg_response_header_send(conn);
+    mg_write(conn, body.constData(), size_t(body.size()));
+    return status;
 }
 
 } // namespace
@@ -314,6 +346,9 @@ int tWebServer::port() const
 int tWebServer::handleRequest(mg_connection* conn, void*)
 {
     const mg_request_info* info = mg_get_request_info(conn);
+    if (std::strcmp(info->request_method, "POST") == 0 && info->local_uri_raw
+        && std::strncmp(info->local_uri_raw, "/api/record/", 12) == 0)
+        return sendRecord(conn, info->local_uri_raw);
     if (std::strcmp(info->request_method, "GET") != 0 && !isHead(conn)) {
         mg_response_header_start(conn, 405);
         mg_response_header_add(conn, "Allow", "GET, HEAD", -1);

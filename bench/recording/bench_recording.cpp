@@ -4,13 +4,18 @@
 // BM_SpokePathAdd      what the spoke path pays: copying a revolution's spokes
 //                      into the chunk being gathered (share of the 48 rpm period)
 // BM_CompressSecond/L  what the writer thread pays: one second of radar
-//                      compressed at zstd level L; MB_per_hour is the file's growth
+//                      coded and compressed at zstd level L; MB_per_hour is the
+//                      file's growth
+// BM_CodingSecond/C/L  what a layout of the samples before zstd buys (see there)
 // BM_RecordEndToEnd    the recorder as the station runs it, writer thread and
 //                      disk included, process CPU per second of radar recorded
+// BM_PlaybackReadSecond what playback pays to read a second back, and its
+//                      share of a core at 16 times
 #include "SimScene.h"
 
 #include "recording/tChunkBuilder.h"
 #include "recording/tRecorder.h"
+#include "recording/tRecordingReader.h"
 
 #include <QRVClient/t9174Spoke.h>
 
@@ -106,11 +111,14 @@ void BM_CompressSecond(benchmark::State& state)
     const double radarSeconds = double(builder.info().lastTime_us - builder.info().firstTime_us) / 1e6
         + 1.0 / kSpokesPerSecond;
     const std::vector<uint8_t>& raw = builder.raw();
+    std::vector<uint8_t> coded;
     std::vector<uint8_t> out(ZSTD_compressBound(raw.size()));
     std::size_t n = 0;
     ZSTD_CCtx* ctx = ZSTD_createCCtx();
     for (auto _ : state) {
-        n = ZSTD_compressCCtx(ctx, out.data(), out.size(), raw.data(), raw.size(), level);
+        // As the writer does it: the samples range-major, then zstd.
+        encodeChunk(raw, eChunkCoding::SamplesByRange, sizeof(t9174Spoke), 512, coded);
+        n = ZSTD_compressCCtx(ctx, out.data(), out.size(), coded.data(), coded.size(), level);
         benchmark::DoNotOptimize(n);
     }
     ZSTD_freeCCtx(ctx);
@@ -120,6 +128,73 @@ void BM_CompressSecond(benchmark::State& state)
     state.counters["MB_per_hour"] = (double(n) + kChunkHeaderBytes) / radarSeconds * 3600.0 / 1e6;
 }
 BENCHMARK(BM_CompressSecond)->Arg(1)->Arg(3)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// Experiments: what a transform of the spokes' samples before zstd buys.
+// 0 records as they are; 1 each spoke's samples XOR the previous spoke's;
+// 2 samples range-major (byte k of every spoke together); 3 both; 4 samples
+// as nibbles range-major; 5 XOR the previous revolution's spoke (needs the
+// chunk before); 6 nibbles range-major, XOR the previous spoke's.
+void BM_CodingSecond(benchmark::State& state)
+{
+    const int coding = int(state.range(0));
+    const int level = int(state.range(1));
+    const auto& spokes = BusySpokes();
+    const unsigned first = unsigned(4 * kSpokesPerSecond);
+    const unsigned count = unsigned(kSpokesPerSecond);
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> plane;
+    auto build = [&] {
+        raw.clear();
+        plane.clear();
+        for (unsigned i = first; i < first + count; ++i) {
+            t9174Spoke s = spokes[i];
+            if (coding == 1 || coding == 3 || coding == 6)
+                for (unsigned k = 0; k < 512; ++k)
+                    s.samples[k] ^= spokes[i - 1].samples[k];
+            if (coding == 5)
+                for (unsigned k = 0; k < 512; ++k)
+                    s.samples[k] ^= spokes[i - kSpokesPerRevolution].samples[k];
+            appendRecord(raw, eRecordType::Spoke, SpokeTime(i), reinterpret_cast<const uint8_t*>(&s),
+                         (coding >= 2 && coding != 5) ? 24 : sizeof s);
+        }
+        if (coding == 2 || coding == 3) {
+            plane.resize(std::size_t(count) * 512);
+            for (unsigned k = 0; k < 512; ++k)
+                for (unsigned n = 0; n < count; ++n) {
+                    uint8_t v = spokes[first + n].samples[k];
+                    if (coding == 3)
+                        v ^= spokes[first + n - 1].samples[k];
+                    plane[std::size_t(k) * count + n] = v;
+                }
+        }
+        if (coding == 4 || coding == 6) {
+            plane.resize(std::size_t(count) * 1024);
+            for (unsigned k = 0; k < 1024; ++k)
+                for (unsigned n = 0; n < count; ++n) {
+                    uint8_t v = spokes[first + n].samples[k / 2];
+                    if (coding == 6)
+                        v ^= spokes[first + n - 1].samples[k / 2];
+                    plane[std::size_t(k) * count + n] = uint8_t((k & 1) ? v >> 4 : v & 0x0F);
+                }
+        }
+        raw.insert(raw.end(), plane.begin(), plane.end());
+    };
+    build();
+    std::vector<uint8_t> out(ZSTD_compressBound(raw.size()));
+    std::size_t n = 0;
+    ZSTD_CCtx* ctx = ZSTD_createCCtx();
+    for (auto _ : state) {
+        build();
+        n = ZSTD_compressCCtx(ctx, out.data(), out.size(), raw.data(), raw.size(), level);
+        benchmark::DoNotOptimize(n);
+    }
+    ZSTD_freeCCtx(ctx);
+    const double radarSeconds = count / kSpokesPerSecond;
+    state.counters["core_share"] = benchmark::Counter(
+        double(state.iterations()) * radarSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["MB_per_hour"] = (double(n) + kChunkHeaderBytes) / radarSeconds * 3600.0 / 1e6;
+}
+BENCHMARK(BM_CodingSecond)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {3}})->ArgsProduct({{2, 4}, {1, 9, 19}})->Unit(benchmark::kMillisecond);
 
 void BM_RecordEndToEnd(benchmark::State& state)
 {
@@ -156,6 +231,41 @@ void BM_RecordEndToEnd(benchmark::State& state)
 // Fed as fast as it takes them, the queue may overflow: chunks_dropped says
 // whether the figure is of all of them (it should be 0).
 BENCHMARK(BM_RecordEndToEnd)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// What playback pays to read a second of radar back (a chunk read, checked,
+// decompressed and decoded into records); at 16 times it pays this sixteen
+// times a second of wall time (share_at_16x) before the station draws a spoke.
+void BM_PlaybackReadSecond(benchmark::State& state)
+{
+    const auto& spokes = BusySpokes();
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "bench_recording_read.rrec";
+    std::filesystem::remove(file);
+    {
+        tRecorder recorder({}, 64);
+        tHeader header;
+        header.serial = "SIMR-0001";
+        recorder.start(file, header);
+        for (unsigned i = 0; i < spokes.size(); ++i)
+            recorder.add(eRecordType::Spoke, SpokeTime(i), &spokes[i], sizeof spokes[i]);
+        recorder.stop();
+    }
+    tRecordingReader reader;
+    if (!reader.open(file) || reader.chunks().size() < 3) {
+        state.SkipWithError("no recording to read");
+        return;
+    }
+    std::vector<tRecord> records;
+    double seconds = 0;
+    for (auto _ : state) {
+        records.clear();
+        reader.readChunk(2, records);
+        benchmark::DoNotOptimize(records.data());
+        seconds += double(reader.chunks()[2].lastTime_us - reader.chunks()[2].firstTime_us) / 1e6;
+    }
+    std::filesystem::remove(file);
+    state.counters["share_at_16x"] = benchmark::Counter(seconds / 16, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlaybackReadSecond)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "recording/tRecordingReader.h"
 #include "recording/tRecordingSummary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,17 +86,20 @@ int cut(const char* path, double from_s, double to_s, const char* outPath)
         if (!reader.readChunk(i, records))
             continue;
         for (const tRecord& r : records) {
-            if (r.time_us < from || r.time_us >= to)
+            // The state in force at FROM_S opens the cut: the chunk's carried
+            // state and its reports before FROM_S, carried at FROM_S.
+            const bool before = r.time_us < from;
+            if ((before && r.type == eRecordType::Spoke) || r.time_us >= to)
                 continue;
             if (!opened) {
-                header.startTime_us = r.time_us;
+                header.startTime_us = std::max(r.time_us, from);
                 if (!writer.open(outPath, header)) {
                     std::fprintf(stderr, "radarrec: %s\n", writer.error().c_str());
                     return 1;
                 }
                 opened = true;
             }
-            builder.add(r.type, r.time_us, r.payload.data(), r.payload.size());
+            builder.add(r.type, before ? from : r.time_us, r.payload.data(), r.payload.size(), before || r.carried);
             ++kept;
             if (builder.full() && !flush()) {
                 std::fprintf(stderr, "radarrec: %s\n", writer.error().c_str());

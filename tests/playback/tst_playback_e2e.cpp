@@ -3,7 +3,6 @@
 // says "PLAYBACK" and its time on every data strip and in `get radar.state`,
 // leaves the radar's controls disabled, seeks from its time line, and a file
 // that is not a recording is refused with a message.
-#include "cmdport/MyRadarCommandThread.h"
 #include "display/tDataStrip.h"
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
@@ -11,16 +10,14 @@
 #include "display/tVideoState.h"
 #include "playback/tPlaybackBar.h"
 #include "playback/tPlaybackRadar.h"
-#include "radarlink/GUIDemo.h"
 #include "radarlink/tMultiRadar.h"
 #include "recorder/tRadarRecorder.h"
 #include "ui_GUIDemo.h"
-#include "../radarlink/GuiTestSupport.h"
-#include "TestDataRoot.h"
-#include "TestPorts.h"
+#include "WindowStation.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -34,6 +31,7 @@ class tst_PlaybackE2E : public QObject
 private slots:
     void initTestCase();
     void recordingPlaysAsARadarOfTheList();
+    void tooFastForTheStationIsSaid();
     void notARecordingIsRefused();
     void cleanupTestCase();
 
@@ -41,41 +39,24 @@ private:
     QJsonObject state();
     QStringList marks() const;
 
+    tWindowStation m_station;
     TestDataRoot* m_root = nullptr;
     quint16 m_port = 0;
-    QThread* m_thread = nullptr;
     GUIDemo* m_window = nullptr;
+    QString m_serial;              // the recording the first test made
 };
 
 void tst_PlaybackE2E::initTestCase()
 {
-    m_root = new TestDataRoot;
-    useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=0 mode=transmit rpm=48\n"
-                                                  "discovery delay=0.05\n"
-                                                  "ownship heading=0 speed=0\n"
-                                                  "target name=Alpha x=0 y=926 course=90 speed=3 size=80\n");
-    m_port = freeTcpPort();
-    m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
-    m_window = new GUIDemo;
-    m_window->resize(1000, 900);
-    m_window->show();
-    auto* worker = new MyRadarCommandThread;
-    m_thread = new QThread;
-    worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::started, worker, &MyRadarCommandThread::doWork);
-    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    m_thread->start();
-    QTRY_VERIFY2_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, "the simulated radar in the list",
-                              30000);
+    m_station.Start();
+    m_root = m_station.Root();
+    m_port = m_station.Port();
+    m_window = m_station.Window();
 }
 
 void tst_PlaybackE2E::cleanupTestCase()
 {
-    delete m_window;
-    m_thread->requestInterruption();
-    m_thread->quit();
-    m_thread->wait(10000);
-    delete m_root;
+    m_station.Stop();
 }
 
 QJsonObject tst_PlaybackE2E::state()
@@ -116,6 +97,7 @@ void tst_PlaybackE2E::recordingPlaysAsARadarOfTheList()
 
     // It is in the radar list, after the radar.
     const QString serial = "REC-" + file;
+    m_serial = serial;
     QTRY_VERIFY_WITH_TIMEOUT(ui->_comboMultiRadarSelect->findText(serial) > 0, 10000);
     QVERIFY(m_window->MultiRadar()->SelectSerial(serial));
     QCOMPARE(answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); }), QStringList{"<none>"});
@@ -157,6 +139,40 @@ void tst_PlaybackE2E::recordingPlaysAsARadarOfTheList()
     QCOMPARE(s.value("playback").toInt(), 0);
     QCOMPARE(s.value("playback_time").toString(), QString());
     QCOMPARE(marks(), QStringList({"", "", ""}));
+}
+
+// At 16 times a station that cannot draw the spokes as fast is not queued
+// for: the player waits for it, falls behind the recording's time and the
+// bar says so; at a speed it can keep, the bar stops saying it.
+void tst_PlaybackE2E::tooFastForTheStationIsSaid()
+{
+    QVERIFY(!m_serial.isEmpty());
+    Ui::GUIDemo* ui = m_window->Form();
+    // A spoke observer beside the station's that takes 1 ms a spoke: 16 times
+    // 1,638 spokes a second is 26 s of work for each second.
+    struct tSlow : public Vesmar::RadarSDK::iImageClientSpokeObserver
+    {
+        void UpdateSpoke(const Vesmar::RadarSDK::Spoke::t9174Spoke*) override { QThread::usleep(1000); }
+    } slow;
+    m_window->Playback()->AddSpokeObserver(&slow);
+    QVERIFY(m_window->MultiRadar()->SelectSerial(m_serial));
+    answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
+    QVERIFY(ui->pushMultiRadarConnect->isChecked());
+    tPlaybackBar* bar = m_window->PlaybackBar();
+    emit bar->SpeedBox()->activated(4);
+    QCOMPARE(m_window->Playback()->Player()->speed(), 16u);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->TimeLabel()->text().endsWith(" UTC (cannot keep up)"), 30000);
+    QVERIFY(m_window->Playback()->Player()->lateRecords() > 0);
+    // Behind, not racing ahead: the position is where the slow station is.
+    QVERIFY(!m_window->Playback()->Player()->ended());
+
+    m_window->Playback()->RemoveSpokeObserver(&slow);
+    m_window->Playback()->Player()->setLoop(true);
+    emit bar->SpeedBox()->activated(0);
+    QCOMPARE(m_window->Playback()->Player()->speed(), 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->TimeLabel()->text().contains("cannot keep up"), 10000);
+    ui->pushMultiRadarConnect->click();
+    QVERIFY(!ui->pushMultiRadarConnect->isChecked());
 }
 
 void tst_PlaybackE2E::notARecordingIsRefused()

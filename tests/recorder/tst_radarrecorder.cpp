@@ -2,33 +2,37 @@
 // client library, the main window and the command port over TCP: what is
 // recorded is what the radar sent, spoke for spoke, with the state and the
 // alarms; the Record button, the "REC" mark and `get radar.state` follow the
-// recording whoever started it; radar_record=1 records by itself and keeps
-// the folder under radar_record_max_mb.
+// recording whoever started it (the web page's control included, through the
+// command port's path); radar_record=1 records by itself and keeps the folder
+// under radar_record_max_mb.
 #include "alarms/tAlarmRecord.h"
 #include "app/Config.h"
-#include "cmdport/MyRadarCommandThread.h"
 #include "display/tDataStrip.h"
 #include "display/tTabBScan.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
-#include "radarlink/GUIDemo.h"
 #include "recorder/tRadarRecorder.h"
-#include "recording/tRecordingReader.h"
 #include "ui_GUIDemo.h"
-#include "../radarlink/GuiTestSupport.h"
-#include "TestDataRoot.h"
-#include "TestPorts.h"
+#include "WindowStation.h"
+#include "recording/tRecordingReader.h"
+#include "web/tWebServer.h"
 
 #include <QRVClient/QRVClient.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <vector>
 
 using namespace RecordingFormat;
@@ -55,6 +59,45 @@ public:
     std::vector<std::vector<uint8_t>> spokes;
 };
 
+struct tWebReply
+{
+    int status = 0;
+    QJsonObject body;
+};
+
+// One POST to the web view, as the page's Record control sends it (or
+// without the header the page sends).
+tWebReply webPost(quint16 port, const QByteArray& path, bool asThePage = true)
+{
+    tWebReply reply;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(20000))
+        return reply;
+    socket.write("POST " + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\nContent-Length: 0\r\n"
+                 + (asThePage ? QByteArray("X-Requested-With: radar-station\r\n") : QByteArray()) + "\r\n");
+    QByteArray all;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 && socket.state() == QAbstractSocket::ConnectedState)
+        if (socket.waitForReadyRead(100))
+            all += socket.readAll();
+    all += socket.readAll();
+    reply.status = all.mid(9, 3).toInt();
+    reply.body = QJsonDocument::fromJson(all.mid(all.indexOf("\r\n\r\n") + 4)).object();
+    return reply;
+}
+
+// The same from another thread, this one serving its events meanwhile: the
+// recorder answers on the user-interface thread, as in the station.
+tWebReply webPostServed(quint16 port, const QByteArray& path)
+{
+    auto reply = std::async(std::launch::async, [port, path] { return webPost(port, path); });
+    if (!QTest::qWaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000))
+        return tWebReply{};
+    return reply.get();
+}
+
 QStringList recordings()
 {
     return QDir(tRadarRecorder::RecordingsDirectory()).entryList({"*.rrec"}, QDir::Files, QDir::Name);
@@ -69,6 +112,7 @@ private slots:
     void initTestCase();
     void recordCommandNeedsARadar();
     void recordsWhatTheRadarSends();
+    void webPageRecordsThroughTheCommandPath();
     void alwaysOnRecordsFromTheConnectionWithinTheCap();
     void cleanupTestCase();
 
@@ -77,32 +121,23 @@ private:
     void connectRadar();
     QStringList marks() const;
 
+    tWindowStation m_station;
+    std::unique_ptr<tWebServer> m_web;
+    quint16 m_webPort = 0;
     TestDataRoot* m_root = nullptr;
     quint16 m_port = 0;
-    QThread* m_thread = nullptr;
     GUIDemo* m_window = nullptr;
 };
 
 void tst_RadarRecorder::initTestCase()
 {
-    m_root = new TestDataRoot;
-    useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=0 mode=transmit rpm=48\n"
-                                                  "discovery delay=0.05\n"
-                                                  "ownship heading=0 speed=0\n"
-                                                  "target name=Alpha x=0 y=926 course=90 speed=3 size=80\n");
-    m_port = freeTcpPort();
-    m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port) + "\n");
-    m_window = new GUIDemo;
-    m_window->resize(1000, 900);
-    m_window->show();
-    auto* worker = new MyRadarCommandThread;
-    m_thread = new QThread;
-    worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::started, worker, &MyRadarCommandThread::doWork);
-    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    m_thread->start();
-    QTRY_VERIFY2_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, "the simulated radar in the list",
-                              30000);
+    m_station.Start();
+    m_root = m_station.Root();
+    m_port = m_station.Port();
+    m_window = m_station.Window();
+    m_web = std::make_unique<tWebServer>();
+    m_webPort = freeTcpPort();
+    QVERIFY(m_web->start(QStringLiteral("127.0.0.1"), m_webPort));
 }
 
 void tst_RadarRecorder::cleanupTestCase()
@@ -112,11 +147,8 @@ void tst_RadarRecorder::cleanupTestCase()
         readReplyLine(socket);
         socket.disconnectFromHost();
     }
-    delete m_window;
-    m_thread->requestInterruption();
-    m_thread->quit();
-    m_thread->wait(10000);
-    delete m_root;
+    m_web.reset();
+    m_station.Stop();
 }
 
 QString tst_RadarRecorder::command(const QByteArray& text)
@@ -157,6 +189,11 @@ void tst_RadarRecorder::recordCommandNeedsARadar()
     QCOMPARE(command("set radar.record off"), QStringLiteral("ERR no_client"));
     QVERIFY(command("get radar.state").contains(",\"recording\":0,"));
     QVERIFY(!m_window->Form()->pushMultiRadarRecord->isEnabled());
+    // The page's control is answered as the port is.
+    const tWebReply web = webPost(m_webPort, "/api/record/on");
+    QCOMPARE(web.status, 409);
+    QCOMPARE(web.body.value("ok").toBool(true), false);
+    QCOMPARE(web.body.value("reply").toString(), QStringLiteral("ERR no_client"));
     QVERIFY(recordings().isEmpty());
 }
 
@@ -244,6 +281,35 @@ void tst_RadarRecorder::recordsWhatTheRadarSends()
     QVERIFY(cleared > raised);
     QVERIFY(cleared < spokes.back()->time_us);
     QVERIFY(spokes.back()->time_us - spokes.front()->time_us > 2500000);
+}
+
+void tst_RadarRecorder::webPageRecordsThroughTheCommandPath()
+{
+    connectRadar();
+    const int before = recordings().size();
+    // Not from a page of another site: it cannot send the page's header.
+    QCOMPARE(webPost(m_webPort, "/api/record/on", false).status, 403);
+    QVERIFY(!m_window->Recorder()->Recording());
+    QCOMPARE(webPost(m_webPort, "/api/record/start").status, 404);
+    QVERIFY(!m_window->Recorder()->Recording());
+
+    tWebReply reply = webPostServed(m_webPort, "/api/record/on");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body.value("ok").toBool(), true);
+    QCOMPARE(reply.body.value("reply").toString(), QStringLiteral("OK radar.record on"));
+    // The same recording the window and the port see.
+    QVERIFY(m_window->Recorder()->Recording());
+    QVERIFY(m_window->Form()->pushMultiRadarRecord->isChecked());
+    QVERIFY(command("get radar.state").contains(",\"recording\":1,"));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(), QStringList({"REC", "REC", "REC"}), 10000);
+    QCOMPARE(recordings().size(), before + 1);
+
+    reply = webPostServed(m_webPort, "/api/record/off");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body.value("reply").toString(), QStringLiteral("OK radar.record off"));
+    QVERIFY(!m_window->Recorder()->Recording());
+    QVERIFY(!m_window->Form()->pushMultiRadarRecord->isChecked());
+    QVERIFY(command("get radar.state").contains(",\"recording\":0,"));
 }
 
 void tst_RadarRecorder::alwaysOnRecordsFromTheConnectionWithinTheCap()

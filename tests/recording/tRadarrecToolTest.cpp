@@ -113,12 +113,24 @@ TEST(RadarrecTool, CutWritesTheTimeRangeAsANewRecording)
     for (const tRecord& r : records)
         if (r.time_us >= from && r.time_us < to)
             expected.push_back(r);
-    const auto got = readAll(reader);
+    // The state in force at 1.5 s opens the cut as carried records; the
+    // rest is the range, record for record.
+    std::vector<tRecord> got;
+    for (const tRecord& r : readAll(reader)) {
+        if (r.carried) {
+            EXPECT_TRUE(got.empty()) << "carried state only at the head";
+            EXPECT_EQ(r.time_us, from);
+            EXPECT_NE(r.type, eRecordType::Spoke);
+        } else {
+            got.push_back(r);
+        }
+    }
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
         ASSERT_TRUE(sameRecord(expected[i], got[i])) << i;
     EXPECT_EQ(reader.header().serial, "SIMR-0001");
-    EXPECT_EQ(reader.header().startTime_us, expected.front().time_us);
+    EXPECT_GE(reader.header().startTime_us, from);
+    EXPECT_LE(reader.header().startTime_us, expected.front().time_us);
     // A cut must not overwrite a file.
     const tRun again = radarrec(dir, "cut " + quoted(path) + " 0 1 " + quoted(out));
     EXPECT_EQ(again.code, 1);

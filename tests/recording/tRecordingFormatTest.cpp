@@ -170,7 +170,9 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingItCanRead)
     writeRecording(good, makeRecords(1.5));
     const auto bytes = fileBytes(good);
     auto otherVersion = bytes;
-    otherVersion[8] = 2;
+    otherVersion[8] = 3;
+    auto versionNought = bytes;
+    versionNought[8] = 0;
     auto damagedHeader = bytes;
     damagedHeader[34] ^= 1;                     // a letter of the serial
     struct tCase { const char* name; std::vector<uint8_t> bytes; const char* message; };
@@ -178,7 +180,8 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingItCanRead)
         {"empty", {}, "empty file"},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, "not a radar recording"},
         {"png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}, "not a radar recording"},
-        {"other version", otherVersion, "version 2, this station reads version 1"},
+        {"newer version", otherVersion, "version 3, this station reads versions 1 to 2"},
+        {"version 0", versionNought, "version 0, this station reads versions 1 to 2"},
         {"damaged header", damagedHeader, "header is damaged"},
         {"header cut off", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), "ends inside its header"},
         {"magic only", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5), "ends inside its header"},
@@ -195,6 +198,62 @@ TEST(RecordingFormat, RefusesWhatIsNotARecordingItCanRead)
     tRecordingReader missing;
     EXPECT_FALSE(missing.open(dir / "missing.rrec"));
     EXPECT_NE(missing.error().find("cannot read"), std::string::npos) << missing.error();
+}
+
+// The samples range-major and back: whole spokes only (a short one and a
+// carried one stay as they are), and a plane of the wrong size is refused.
+TEST(RecordingFormat, SamplesByRangeCodingRoundTrips)
+{
+    std::vector<tRecord> records;
+    std::vector<uint8_t> raw;
+    auto add = [&](eRecordType type, int64_t t, std::vector<uint8_t> payload, bool carried = false) {
+        appendRecord(raw, type, t, payload.data(), payload.size(), carried);
+        records.push_back({type, t, std::move(payload), carried});
+    };
+    add(eRecordType::Mode, 10, {1, 2, 3}, true);
+    add(eRecordType::Spoke, 11, makeSpoke(5, 5), true);
+    for (unsigned i = 0; i < 40; ++i)
+        add(eRecordType::Spoke, 20 + i, makeSpoke(i, i));
+    add(eRecordType::Spoke, 70, std::vector<uint8_t>(100, 7));        // too short to be a spoke
+    add(eRecordType::Target, 71, std::vector<uint8_t>(64, 9));
+    add(eRecordType::Spoke, 72, makeSpoke(41, 41));
+    const std::size_t spokeBytes = makeSpoke(0, 0).size();
+    std::vector<uint8_t> coded;
+    encodeChunk(raw, eChunkCoding::SamplesByRange, spokeBytes, 512, coded);
+    ASSERT_EQ(coded.size(), raw.size());
+    EXPECT_NE(coded, raw);
+    std::vector<tRecord> back;
+    ASSERT_TRUE(decodeChunk(coded.data(), coded.size(), eChunkCoding::SamplesByRange, spokeBytes, 512,
+                            uint32_t(records.size()), back));
+    ASSERT_EQ(back.size(), records.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_TRUE(sameRecord(records[i], back[i])) << i;
+        EXPECT_EQ(records[i].carried, back[i].carried) << i;
+    }
+    back.clear();
+    EXPECT_FALSE(decodeChunk(coded.data(), coded.size() - 1, eChunkCoding::SamplesByRange, spokeBytes, 512,
+                             uint32_t(records.size()), back));
+    EXPECT_FALSE(decodeChunk(coded.data(), coded.size(), eChunkCoding::SamplesByRange, spokeBytes, 512,
+                             uint32_t(records.size() + 1), back));
+    EXPECT_FALSE(decodeChunk(coded.data(), coded.size(), eChunkCoding(2), spokeBytes, 512, uint32_t(records.size()), back));
+    EXPECT_TRUE(back.empty());
+}
+
+// Recordings made before the carried state (version 1) still play.
+TEST(RecordingFormat, ReadsTheFirstVersion)
+{
+    tTempDir dir;
+    tHeader first = testHeader();
+    first.version = 1;
+    const auto records = makeRecords(2.5);
+    writeRecording(dir / "v1.rrec", records, true, first);
+    tRecordingReader reader;
+    ASSERT_TRUE(reader.open(dir / "v1.rrec")) << reader.error();
+    EXPECT_EQ(reader.header().version, 1);
+    const auto got = readAll(reader);
+    ASSERT_EQ(got.size(), records.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(sameRecord(records[i], got[i])) << i;
 }
 
 TEST(RecordingFormat, WriterNeverOverwritesARecording)

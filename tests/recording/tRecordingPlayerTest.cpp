@@ -3,6 +3,7 @@
 // asked for is said, not hidden.
 #include "RecordingTestSupport.h"
 
+#include "recording/tRecorder.h"
 #include "recording/tRecordingPlayer.h"
 
 #include <chrono>
@@ -100,13 +101,19 @@ TEST(RecordingPlayer, SeekLandsAtTheTimeAsked)
         const int64_t target = player.start_us() + int64_t(at_s * 1e6);
         player.seek(target);
         player.play();
-        ASSERT_TRUE(sink.waitFor([&] { return sink.records.size() > before + 11; }));
+        ASSERT_TRUE(sink.waitFor([&] { return sink.records.size() > before + 40; }));
         std::lock_guard<std::mutex> g(sink.lock);
         // A record under way when paused may still come; the seek's first is marked.
         std::size_t at = before;
         while (at < sink.seeks.size() && !sink.seeks[at])
             ++at;
         ASSERT_LE(at, before + 1);
+        // The reports in force then come first, no spoke among them.
+        while (at < sink.records.size() && sink.records[at].time_us < target) {
+            EXPECT_NE(sink.records[at].type, eRecordType::Spoke);
+            ++at;
+        }
+        ASSERT_LT(at, sink.records.size());
         const tRecord& first = sink.records[at];
         EXPECT_GE(first.time_us, target);
         EXPECT_LT(first.time_us - target, 1250000);
@@ -114,6 +121,99 @@ TEST(RecordingPlayer, SeekLandsAtTheTimeAsked)
         const auto expected = std::find_if(records.begin(), records.end(),
                                            [&](const tRecord& r) { return r.time_us >= target; });
         EXPECT_TRUE(sameRecord(*expected, first));
+    }
+}
+
+// Whatever played before, a seek hands over the state in force at the time
+// sought: the state reports, the live targets (not one lost before), own
+// ship, as the recorder kept them at the head of each chunk.
+TEST(RecordingPlayer, SeekRestoresTheStateInForceThen)
+{
+    tTempDir dir;
+    const fs::path path = dir / "state.rrec";
+    const double spokesPerSecond = 2048 * 48 / 60.0;
+    const int64_t start = 1797300000000000;
+    auto at = [&](double s) { return start + int64_t(s * 1e6); };
+    constexpr unsigned kTargetEvery = 409;
+    {
+        tRecorder recorder({}, 64);
+        ASSERT_TRUE(recorder.start(path, testHeader()));
+        const unsigned total = unsigned(6.0 * spokesPerSecond);
+        for (unsigned i = 0; i < total; ++i) {
+            const double s = i / spokesPerSecond;
+            const int64_t t = at(s);
+            if (i % unsigned(2 * spokesPerSecond) == 0) {      // a new state every 2 s: 'M' 0, 1, 2
+                const uint8_t mode[2] = {'M', uint8_t(i / unsigned(2 * spokesPerSecond))};
+                recorder.keep(eRecordType::Mode, "", t, mode, sizeof mode);
+            }
+            if (i % kTargetEvery == 0) {                        // target 1 about four times a second, numbered
+                const uint8_t target[3] = {'T', 1, uint8_t(i / kTargetEvery)};
+                recorder.keep(eRecordType::Target, "1", t, target, sizeof target);
+            }
+            if (i == unsigned(0.5 * spokesPerSecond)) {
+                const uint8_t target[3] = {'T', 2, 1};
+                recorder.keep(eRecordType::Target, "2", t, target, sizeof target);
+            }
+            if (i == unsigned(2.5 * spokesPerSecond)) {         // target 2 lost
+                const uint8_t target[3] = {'T', 2, 0};
+                recorder.add(eRecordType::Target, t, target, sizeof target);
+                recorder.forget(eRecordType::Target, "2");
+            }
+            const auto spoke = makeSpoke(i % 2048, i);
+            recorder.add(eRecordType::Spoke, t, spoke.data(), spoke.size());
+        }
+        recorder.stop();
+        ASSERT_EQ(recorder.chunksDropped(), 0u);
+    }
+    tSink sink;
+    tRecordingPlayer player(sink);
+    ASSERT_TRUE(player.open(path)) << player.error();
+    ASSERT_TRUE(player.setSpeed(16));
+    player.play();
+    struct tCase { double s; uint8_t mode; bool target2; };
+    for (const tCase& c : {tCase{5.0, 2, false}, tCase{1.0, 0, true}, tCase{3.0, 1, false}, tCase{4.4, 2, false}}) {
+        SCOPED_TRACE(c.s);
+        player.pause();
+        std::size_t from = sink.count();
+        // Paused, the state comes all the same.
+        player.seek(at(c.s));
+        ASSERT_TRUE(sink.waitFor([&] {
+            bool seeked = false;
+            for (std::size_t k = from; k < sink.records.size(); ++k) {
+                seeked = seeked || sink.seeks[k];
+                if (seeked && sink.records[k].type == eRecordType::Mode)
+                    return true;
+            }
+            return false;
+        }));
+        player.play();
+        ASSERT_TRUE(sink.waitFor([&] {
+            return sink.records.back().type == eRecordType::Spoke && sink.records.back().time_us >= at(c.s);
+        }));
+        std::lock_guard<std::mutex> g(sink.lock);
+        while (!sink.seeks[from])
+            ++from;
+        int mode = -1;
+        int target1 = -1;
+        int target2 = -1;
+        for (std::size_t k = from; k < sink.records.size() && sink.records[k].time_us < at(c.s); ++k) {
+            const tRecord& r = sink.records[k];
+            ASSERT_NE(r.type, eRecordType::Spoke) << k;
+            if (r.type == eRecordType::Mode)
+                mode = r.payload.at(1);
+            if (r.type == eRecordType::Target)
+                (r.payload.at(1) == 1 ? target1 : target2) = r.payload.at(2);
+        }
+        EXPECT_EQ(mode, c.mode);
+        // Target 1's last report a quarter second or less before the time.
+        int expected1 = 0;
+        while (at((expected1 + 1) * kTargetEvery / spokesPerSecond) < at(c.s))
+            ++expected1;
+        EXPECT_EQ(target1, expected1) << "target 1's last report before the time";
+        if (c.target2)
+            EXPECT_EQ(target2, 1);
+        else
+            EXPECT_TRUE(target2 == -1 || target2 == 0) << "target 2 was lost at 2.5 s";
     }
 }
 
