@@ -317,6 +317,12 @@ void tOperatorLayer::SetOwnMotion(bool known, double speed_mps, double course_de
     UpdateReadouts();
 }
 
+void tOperatorLayer::SetAisTargets(const QVector<tAisTarget>& targets)
+{
+    m_ais.SetTargets(targets);
+    m_frame->update();
+}
+
 void tOperatorLayer::SetVideoDegraded(int percent)
 {
     m_videoDegraded = std::max(0, percent);
@@ -370,8 +376,18 @@ bool tOperatorLayer::eventFilter(QObject* watched, QEvent* event)
             kGrabTolerance_px);
         if (m_dragging >= 0)
             return true;
-        if (const int32_t id = TargetAt(mouse->pos()))
+        if (const int32_t id = TargetAt(mouse->pos())) {
             emit TargetClicked(id);
+            break;
+        }
+        tPlanGeometry geometry;
+        if (Plan(geometry)) {
+            if (const uint32_t mmsi = m_ais.TargetAt(at, geometry)) {
+                m_ais.ToggleActivated(mmsi);
+                m_frame->update();
+                emit AisTargetClicked(mmsi);
+            }
+        }
         break;
     }
     case QEvent::MouseMove: {
@@ -483,6 +499,7 @@ uint tOperatorLayer::DrawnKey(uint seed) const
     h = qHash(m_ownMotionKnown, h);
     h = qHash(m_frame->MetresPerSample(), h);
     h = qHash(m_dragging, h);
+    h = m_ais.Key(h);
     for (int i = 0; i < tEblVrm::kPairs; ++i) {
         const tEblVrm::tMarker& marker = m_ebl.Marker(i);
         h = qHash(marker.visible, h);
@@ -546,6 +563,9 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
     const bool relative = m_vectorMode == EVectorRelative;
     const bool vectors = plan && m_vectorMinutes > 0 && (!relative || m_ownMotionKnown);
     for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        // A track that is one target with an AIS target is drawn as that.
+        if (m_ais.AssociatedTracks().contains(it.key()))
+            continue;
         const auto found = m_tracks.constFind(it.key());
         const tTrackDetails details = found != m_tracks.cend() ? found.value() : tTrackDetails();
         // The last report's metres, at the picture's scale of now.
@@ -617,8 +637,11 @@ void tOperatorLayer::Draw(QPainter& painter, const QRegion& area)
     if (plan || m_frame->RangeMetres() > 0)
         DrawFurniture(painter, font, area);
     // Live tracks over a recording's sea would be marks on nothing.
-    if (m_frame->ShowsLiveTargets())
+    if (m_frame->ShowsLiveTargets()) {
         DrawTargets(painter);
+        if (plan)
+            m_ais.Draw(painter, geometry, m_vectorMinutes, FlashOn());
+    }
     if (plan)
         DrawOwnShip(painter, geometry.ownShip);
     // The texts are composed at paints of the whole picture. Whatever they
