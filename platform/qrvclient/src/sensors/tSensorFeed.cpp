@@ -129,9 +129,13 @@ std::vector<std::string> tSensorFeed::AisSentences(double now)
         if (!e.aisClass || !e.mmsi)
             continue;
         auto found = m_Due.find(e.mmsi);
-        // A receiver switched on hears the ships one after another.
+        // A receiver switched on hears the ships one after another, the
+        // first a second after the feed starts (whoever reads gpsd is
+        // connected by then), each one's static data two seconds after its
+        // position and then every six minutes.
         if (found == m_Due.end())
-            found = m_Due.emplace(e.mmsi, tDue{now + 0.2 * index, now + 0.2 * index + 0.1}).first;
+            found = m_Due.emplace(e.mmsi, tDue{now + kFirstReport_s + 0.2 * index,
+                                               now + kFirstReport_s + 2 + 0.2 * index}).first;
         ++index;
         tDue& due = found->second;
         double lat = 0, lon = 0;

@@ -29,6 +29,7 @@ public:
     static double ClassAInterval_s(double sog_kn);
     static constexpr double kClassBInterval_s = 30;
     static constexpr double kStaticInterval_s = 360;
+    static constexpr double kFirstReport_s = 1;
 
     tSensorFeed(const tSimClock& clock, const QRVSim::SimScene& scene, std::shared_ptr<tSimRadar> motionSource,
                 const tSensorSettings& settings);
