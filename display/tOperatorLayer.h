@@ -69,6 +69,7 @@ public:
     // The AIS targets as they stand now (plan pictures draw them).
     void SetAisTargets(const QVector<tAisTarget>& targets);
     const tAisSymbols& Ais() const { return m_ais; }
+    tAisSymbols& Ais() { return m_ais; }
     // The share of the spokes missing from the last revolution when above
     // the limit (the data strip says "VIDEO DEGRADED n %"), 0 when whole.
     void SetVideoDegraded(int percent);

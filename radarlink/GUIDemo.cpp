@@ -317,6 +317,12 @@ GUIDemo::~GUIDemo()
         if (status.scannerPanel == m_ScannerInfo)
             status.scannerPanel = nullptr;
     }
+    // Own ship and AIS reach the pages through these: they go before the pages.
+    m_OwnShipTimer->stop();
+    delete m_AisWatch;
+    m_AisWatch = nullptr;
+    delete m_Gpsd;
+    m_Gpsd = nullptr;
     // The player calls the pages from its thread: it goes before they do.
     delete m_Playback;
     m_Playback = nullptr;
@@ -926,7 +932,8 @@ void GUIDemo::UpdateTargetAlarmSetup_slot()
     m_TabTargets->UpdateAlarmSetup(setup.dangerDistance_m, setup.dangerTime_s);
     m_TabTracking->UpdateAlarmSetup(setup);
     m_Console->SetLimits(setup.dangerDistance_m, setup.dangerTime_s);
-    m_AisWatch->SetLimits(setup.dangerDistance_m, setup.dangerTime_s);
+    if (m_AisWatch)
+        m_AisWatch->SetLimits(setup.dangerDistance_m, setup.dangerTime_s);
 }
 
 void GUIDemo::UpdateTargetProperties_slot() {}
@@ -939,7 +946,8 @@ void GUIDemo::UpdateTargetTarget_slot(tTargetPtr target)
     m_TabBScan->UpdateTarget(target);
     m_Console->UpdateTarget(target);
     m_AlarmMonitor->Target(*target);
-    m_AisWatch->Track(*target);
+    if (m_AisWatch)
+        m_AisWatch->Track(*target);
 }
 
 // ---------------------------------------------------------------------------
@@ -1253,7 +1261,8 @@ void GUIDemo::StartFreshConnection(const QString& serial)
 void GUIDemo::ForgetRadarAlarmsAndTracks()
 {
     m_AlarmMonitor->Reset();
-    m_AisWatch->ClearTracks();
+    if (m_AisWatch)
+        m_AisWatch->ClearTracks();
     m_Console->ForgetTargets();
     for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
