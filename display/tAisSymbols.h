@@ -10,6 +10,8 @@
 #include "display/OverlayGeometry.h"
 #include "ownship/tAisTargets.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QSet>
 #include <QVector>
@@ -43,7 +45,13 @@ public:
     uint Key(uint seed) const;
 
 private:
+    // The triangle (crossed when lost) drawn once for each 5-degree step of
+    // its direction, size and colour, and kept: a thousand targets are a
+    // thousand copies of small pictures, not a thousand paths.
+    const QImage& Triangle(double pointing_deg, bool activated, bool dangerous, bool lost) const;
+
     QVector<tAisTarget> m_targets;
+    mutable QHash<int, QImage> m_triangles;
     QSet<uint32_t> m_activated;
     QSet<int> m_associatedTracks;
     uint m_revision = 0;

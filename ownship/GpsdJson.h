@@ -72,3 +72,6 @@ QByteArray WatchCommand();
 constexpr double kKnotsPerMps = 3600.0 / 1852.0;
 
 } // namespace GpsdJson
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(GpsdJson::tAisReport)

@@ -15,9 +15,12 @@ const QString kTag = QStringLiteral("[GPSD]   ");
 tGpsdClient::tGpsdClient(tOwnShipSource& ownShip, tMonotonicClock clock, QObject* parent)
     : QObject(parent), m_ownShip(ownShip), m_clock(std::move(clock))
 {
+    qRegisterMetaType<GpsdJson::tAisReport>("GpsdJson::tAisReport");
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &tGpsdClient::Connect);
     m_greetingTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early: gpsd is given its whole limit.
+    m_greetingTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_greetingTimer, &QTimer::timeout, this, [this] {
         if (!m_heardThisConnection)
             Gone(QStringLiteral("it accepted the connection but said nothing for %1 s").arg(kGreetingLimitMs / 1000),

@@ -152,13 +152,14 @@ void BM_AisTableUpdate(benchmark::State& state)
     for (int i = 0; i < 30; ++i)
         tracks.append(tTrackPoint{i + 1, 100.0 * i, 3000.0 - 100 * i, double(i * 12), 8});
     double seconds = 0;
-    qint64 now = 0;
     for (auto _ : state) {
+        // Always the moment of the reports: every target stays in the table.
         const std::clock_t start = std::clock();
-        table.Update(OwnShip(), 500, 600, tracks, tAisTargets::tAssociation{}, now);
+        table.Update(OwnShip(), 500, 600, tracks, tAisTargets::tAssociation{}, 0);
         seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
-        now += 1000;
     }
+    if (table.Count() != 1000)
+        state.SkipWithError("targets left the table");
     state.counters["pct_core_1Hz"] = benchmark::Counter(seconds * 100.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AisTableUpdate);
