@@ -40,6 +40,37 @@ web_bind="${web_bind:-127.0.0.1}"
 port="$(sed -n 's/^radar_command_port=\([0-9][0-9]*\)[[:space:]]*$/\1/p' "$config" | head -n 1)"
 port="${port:-50401}"
 
+# Own ship and AIS: the simulated ship's sensors send NMEA 0183 and AIS over
+# UDP to Debian's gpsd, started here on free ports, and the station reads
+# gpsd. A config whose gpsd_host is the user's own (a real gpsd) keeps it,
+# and no gpsd is started; the lines below the marker are this script's.
+gpsd_marker='# gpsd of run.sh (the simulated sensors); remove these lines to use your own'
+gpsd_pid=""
+free_port() { # $1: tcp or udp; a port nobody listens on, from $2 up
+  local p="$2"
+  while ss -Hln"${1:0:1}" "sport = :$p" 2>/dev/null | grep -q .; do p=$((p + 1)); done
+  echo "$p"
+}
+if ! grep -q '^gpsd_host=' "$config" || grep -qF "$gpsd_marker" "$config"; then
+  if command -v gpsd >/dev/null 2>&1 || [ -x /usr/sbin/gpsd ]; then
+    gpsd_tcp="$(free_port tcp 29470)"
+    export QRV_SIM_NMEA_UDP="$(free_port udp 29480)"
+    export QRV_SIM_AIS_UDP="$(free_port udp $((QRV_SIM_NMEA_UDP + 1)))"
+    awk -v m="$gpsd_marker" '$0 == m { skip = 3 } skip > 0 { skip--; next } { print }' "$config" > "$config.new"
+    mv "$config.new" "$config"
+    printf '%s\ngpsd_host=127.0.0.1\ngpsd_port=%s\n' "$gpsd_marker" "$gpsd_tcp" >> "$config"
+    "$(command -v gpsd || echo /usr/sbin/gpsd)" -N -n -S "$gpsd_tcp" \
+      "udp://127.0.0.1:$QRV_SIM_NMEA_UDP" "udp://127.0.0.1:$QRV_SIM_AIS_UDP" 2>/dev/null &
+    gpsd_pid=$!
+    echo "run.sh: gpsd on port $gpsd_tcp reads the simulated sensors (NMEA udp $QRV_SIM_NMEA_UDP, AIS udp $QRV_SIM_AIS_UDP)"
+    # The harbour approach with own ship turning to starboard for a while.
+    if [ -z "${QRV_SIM_SCENARIO:-}" ]; then
+      printf 'scene base=harbour\nownship turn=1 turnfrom=60 turnuntil=90\n' > "$run/harbour-turning.txt"
+      export QRV_SIM_SCENARIO="$run/harbour-turning.txt"
+    fi
+  fi
+fi
+
 cd "$run"
 # Once the station reports itself connected, switch the radar to transmit, as a
 # supervising program would; this helper gives up after a minute.
@@ -61,4 +92,11 @@ ask() { printf '%s\r\n' "$1" | nc -q 1 -w 3 localhost "$port" 2>/dev/null | tail
   echo "run.sh: the station did not report a connection within a minute"
 ) &
 
-exec "$top/build/release/bin/radarstation" "$@"
+if [ -z "$gpsd_pid" ]; then
+  exec "$top/build/release/bin/radarstation" "$@"
+fi
+# gpsd ends with the station.
+trap 'kill "$gpsd_pid" 2>/dev/null || true' EXIT INT TERM
+status=0
+"$top/build/release/bin/radarstation" "$@" || status=$?
+exit "$status"

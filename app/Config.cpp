@@ -136,11 +136,11 @@ bool openConfigFile(QFile& file)
     return file.open(QIODevice::ReadOnly | QIODevice::Text);
 }
 
-QString readConfigValue(const QString& path, const QString& key)
+std::optional<QString> readConfigEntry(const QString& path, const QString& key)
 {
     QFile file(path);
     if (!openConfigFile(file))
-        return QString();
+        return std::nullopt;
     QTextStream in(&file);
     const QString prefix = key + QLatin1Char('=');
     while (!in.atEnd()) {
@@ -152,7 +152,12 @@ QString readConfigValue(const QString& path, const QString& key)
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed();
     }
-    return QString();
+    return std::nullopt;
+}
+
+QString readConfigValue(const QString& path, const QString& key)
+{
+    return readConfigEntry(path, key).value_or(QString());
 }
 
 int positiveIntOr(const QString& text, int fallback)
@@ -169,6 +174,12 @@ QString configValue(const char* key)
     return readConfigValue(configFilePath(), QLatin1String(key));
 }
 } // namespace
+
+std::optional<QString> configEntry(const char* key)
+{
+    ensureConfigFile();
+    return readConfigEntry(configFilePath(), QLatin1String(key));
+}
 
 int configCommandPort()
 {
@@ -218,6 +229,13 @@ QString configFileFormat()
 }
 
 const char* const kDefaultWebBind = "127.0.0.1";
+
+bool configAisAssociation()
+{
+    const QString value = configValue("ais_association").trimmed().toLower();
+    return !(value == QLatin1String("0") || value == QLatin1String("off") || value == QLatin1String("false") ||
+             value == QLatin1String("no"));
+}
 
 int configWebPort()
 {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The working directory's drive designator ("C:") when it has one, otherwise
 // the whole working directory. Pure, so the rule can be checked for any path.
 QString dataRootFor(const QString& workingDirectory);
@@ -37,6 +39,10 @@ bool openConfigFile(QFile& file);
 // The value of the first "key=" line, trimmed; empty when the file cannot be
 // opened or has no such line.
 QString readConfigValue(const QString& path, const QString& key);
+// The same, telling a key that is absent (nullopt) from one set empty.
+std::optional<QString> readConfigEntry(const QString& path, const QString& key);
+// readConfigEntry on the configuration file (written with defaults when missing).
+std::optional<QString> configEntry(const char* key);
 
 // Parses a positive base-10 integer; the fallback for anything else.
 int positiveIntOr(const QString& text, int fallback);
@@ -58,6 +64,9 @@ QString configTitle();
 constexpr int kDefaultWebPort = 0;
 extern const char* const kDefaultWebBind;
 int configWebPort();
+// Whether an AIS target and a radar track close enough in place, course and
+// speed are shown as one target (`ais_association`, on unless 0, off, false or no).
+bool configAisAssociation();
 QString configWebBind();
 
 // The share of an antenna revolution's spokes (percent, 1..99) that may be

@@ -2,10 +2,13 @@
 
 #include <QHostAddress>
 
+#include "alarms/MonotonicClock.h"
 #include "alarms/tAlarmRecord.h"
 #include "app/LogFile.h"
 #include "cmdport/RadarRequests.h"
 #include "cmdport/tRadarStatus.h"
+#include "ownship/tAisTargets.h"
+#include "ownship/tOwnShipSource.h"
 #include "service/SystemdNotify.h"
 
 #include <QCoreApplication>
@@ -404,7 +407,11 @@ QString dispatchCommand(const QByteArray& bytes, QTcpSocket* client, QTcpServer*
         return healthJson(health, nowEpochSeconds());
     }
     if (command == QLatin1String("get radar.state"))
-        return stateJson(tRadarStatus::snapshot(), nowEpochSeconds());
+        return tOwnShipSource::WithOwnShip(stateJson(tRadarStatus::snapshot(), nowEpochSeconds()), SteadyClock()());
+    if (command == QLatin1String("get radar.ownship"))
+        return tOwnShipSource::instance().View(SteadyClock()()).Json();
+    if (command == QLatin1String("get radar.ais"))
+        return tAisTargets::instance().Json(SteadyClock()());
     if (command == QLatin1String("get radar.alarms"))
         return tAlarmRecord::instance().ToJson(nowEpochSeconds());
 

@@ -325,6 +325,12 @@ void tOperatorLayer::SetOwnMotion(bool known, double speed_mps, double course_de
     UpdateReadouts();
 }
 
+void tOperatorLayer::SetAisTargets(const QVector<tAisTarget>& targets)
+{
+    m_ais.SetTargets(targets);
+    m_frame->update();
+}
+
 void tOperatorLayer::SetVideoDegraded(int percent)
 {
     m_videoDegraded = std::max(0, percent);
@@ -378,8 +384,18 @@ bool tOperatorLayer::eventFilter(QObject* watched, QEvent* event)
             kGrabTolerance_px);
         if (m_dragging >= 0)
             return true;
-        if (const int32_t id = TargetAt(mouse->pos()))
+        if (const int32_t id = TargetAt(mouse->pos())) {
             emit TargetClicked(id);
+            break;
+        }
+        tPlanGeometry geometry;
+        if (Plan(geometry)) {
+            if (const uint32_t mmsi = m_ais.TargetAt(at, geometry)) {
+                m_ais.ToggleActivated(mmsi);
+                m_frame->update();
+                emit AisTargetClicked(mmsi);
+            }
+        }
         break;
     }
     case QEvent::MouseMove: {
@@ -492,6 +508,7 @@ uint tOperatorLayer::DrawnKey(uint seed) const
     h = qHash(m_coloursGeneration, h);
     h = qHash(m_frame->MetresPerSample(), h);
     h = qHash(m_dragging, h);
+    h = m_ais.Key(h);
     for (int i = 0; i < tEblVrm::kPairs; ++i) {
         const tEblVrm::tMarker& marker = m_ebl.Marker(i);
         h = qHash(marker.visible, h);
@@ -555,6 +572,9 @@ void tOperatorLayer::DrawTargets(QPainter& painter)
     const bool relative = m_vectorMode == EVectorRelative;
     const bool vectors = plan && m_vectorMinutes > 0 && (!relative || m_ownMotionKnown);
     for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        // A track that is one target with an AIS target is drawn as that.
+        if (m_ais.AssociatedTracks().contains(it.key()))
+            continue;
         const auto found = m_tracks.constFind(it.key());
         const tTrackDetails details = found != m_tracks.cend() ? found.value() : tTrackDetails();
         // The last report's metres, at the picture's scale of now.
@@ -626,8 +646,11 @@ void tOperatorLayer::Draw(QPainter& painter, const QRegion& area)
     if (plan || m_frame->RangeMetres() > 0)
         DrawFurniture(painter, font, area);
     // Live tracks over a recording's sea would be marks on nothing.
-    if (m_frame->ShowsLiveTargets())
+    if (m_frame->ShowsLiveTargets()) {
         DrawTargets(painter);
+        if (plan)
+            m_ais.Draw(painter, geometry, m_vectorMinutes, FlashOn());
+    }
     if (plan)
         DrawOwnShip(painter, geometry.ownShip);
     // The texts are composed at paints of the whole picture. Whatever they

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "display/OverlayGeometry.h"
+#include "display/tAisSymbols.h"
 #include "display/tEblVrm.h"
 #include "display/tOverlayColours.h"
 #include "pagebase/tReportData.h"
@@ -70,6 +71,10 @@ public:
     void SetOwnMotion(bool known, double speed_mps, double course_deg);
     bool OwnMotionKnown() const { return m_ownMotionKnown; }
     double OwnSpeed() const { return m_ownMotionKnown ? m_ownSpeed_mps : 0.0; }
+    // The AIS targets as they stand now (plan pictures draw them).
+    void SetAisTargets(const QVector<tAisTarget>& targets);
+    const tAisSymbols& Ais() const { return m_ais; }
+    tAisSymbols& Ais() { return m_ais; }
     // The share of the spokes missing from the last revolution when above
     // the limit (the data strip says "VIDEO DEGRADED n %"), 0 when whole.
     void SetVideoDegraded(int percent);
@@ -133,6 +138,8 @@ signals:
     void ReadoutsChanged();
     // A left click on a target's symbol (not on an EBL/VRM point).
     void TargetClicked(int32_t serverId);
+    // A left click on an AIS target's symbol: it was activated or put to sleep.
+    void AisTargetClicked(uint32_t mmsi);
     // The operator placed, dragged or cleared an EBL/VRM here.
     void EblVrmEdited();
 
@@ -199,6 +206,7 @@ private:
     uint m_coloursGeneration = 0;
     QHash<int32_t, tTrackDetails> m_tracks;
     QHash<int32_t, tLostMark> m_lost;
+    tAisSymbols m_ais;
     QPoint m_cursor;
     bool m_cursorInside = false;
     int m_dragging = -1;

@@ -39,13 +39,29 @@ int tOwnShipMotion::Latest(int64_t tSource::*seq) const
     return best;
 }
 
+void tOwnShipMotion::SetSensor(std::optional<double> speed_mps, std::optional<double> course_deg)
+{
+    m_sensorSpeed_mps = speed_mps;
+    m_sensorCourse_deg = course_deg;
+}
+
 double tOwnShipMotion::Speed_mps() const
+{
+    return m_sensorSpeed_mps ? *m_sensorSpeed_mps : NavigationSpeed_mps();
+}
+
+double tOwnShipMotion::Course_deg() const
+{
+    return m_sensorCourse_deg ? *m_sensorCourse_deg : NavigationCourse_deg();
+}
+
+double tOwnShipMotion::NavigationSpeed_mps() const
 {
     const int i = Latest(&tSource::speedSeq);
     return i >= 0 ? m_sources[i].speed_mps : 0.0;
 }
 
-double tOwnShipMotion::Course_deg() const
+double tOwnShipMotion::NavigationCourse_deg() const
 {
     const int i = Latest(&tSource::courseSeq);
     return i >= 0 ? m_sources[i].course_deg : 0.0;

@@ -2,11 +2,15 @@
 
 #include "alarmbar/tAlarmBar.h"
 #include "alarms/tAlarmMonitor.h"
+#include "alarms/MonotonicClock.h"
 #include "alarms/tAlarmRecord.h"
 #include "alarms/tLinkWatch.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
 #include "capture/MyImage.h"
+#include "ownship/tAisWatch.h"
+#include "ownship/tGpsdClient.h"
+#include "ownship/tOwnShipSource.h"
 #include "playback/tPlaybackBar.h"
 #include "playback/tPlaybackRadar.h"
 #include "recorder/tRadarRecorder.h"
@@ -50,6 +54,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -142,20 +148,43 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
         picture->SetVideoState(m_VideoState->State());
         connect(m_VideoState, &tVideoState::StateChanged, picture, &tTabBaseSpokes::SetVideoState);
     }
-    // True motion sails own ship by what the tracker is told; the plain PPI's
-    // relative vectors take off the same motion.
+    // True motion sails own ship by the sensors, or by what the tracker is
+    // told; the plain PPI's relative vectors take off the same motion.
     connect(m_TabNavigation, &tTabNavigation::NavigationSent, this,
             [this](int n, int speedType, unsigned speed, int directionType, unsigned direction, int magVarType,
                    int magVar) {
-                m_TabPPITM->OwnShip().Update(n - 1, speedType, speed, directionType, direction, magVarType, magVar);
-                m_TabPPI->SetOwnShip(m_TabPPITM->OwnShip());
-                if (m_Console)
-                    m_Console->SetOwnShip(m_TabPPITM->OwnShip());
-                const tOwnShipMotion& own = m_TabPPITM->OwnShip();
-                const double unknown = std::numeric_limits<double>::quiet_NaN();
-                m_Recorder->OwnShipChanged(unknown, unknown, unknown, own.CourseKnown() ? own.Course_deg() : unknown,
-                                           own.SpeedKnown() ? own.Speed_mps() * 3600.0 / 1852.0 : unknown);
+                tOwnShipMotion& own = m_TabPPITM->OwnShip();
+                own.Update(n - 1, speedType, speed, directionType, direction, magVarType, magVar);
+                tOwnShipSource::instance().SetNavigation(own.NavigationSpeedKnown(),
+                                                         own.NavigationSpeed_mps() * GpsdJson::kKnotsPerMps,
+                                                         own.NavigationCourseKnown(), own.NavigationCourse_deg(),
+                                                         SteadyClock()());
+                OwnShipRefresh();
             });
+    // Own ship and AIS from the ship's sensors, through gpsd.
+    tOwnShipSource::instance().Reset();
+    std::memset(m_RecordedOwnShip.data(), 0xff, sizeof m_RecordedOwnShip);
+    m_Gpsd = new tGpsdClient(tOwnShipSource::instance(), SteadyClock(), this);
+    connect(m_Gpsd, &tGpsdClient::OwnShipUpdated, this, &GUIDemo::OwnShipRefresh);
+    m_OwnShipTimer = new QTimer(this);
+    connect(m_OwnShipTimer, &QTimer::timeout, this, &GUIDemo::OwnShipRefresh);
+    m_OwnShipTimer->start(1000);
+    tAisTargets::instance().Clear();
+    m_AisWatch = new tAisWatch(tAisTargets::instance(), tOwnShipSource::instance(), tAlarmRecord::instance(),
+                               SteadyClock(), this);
+    {
+        tAisTargets::tAssociation association;
+        association.on = configAisAssociation();
+        m_AisWatch->SetAssociation(association);
+    }
+    connect(m_Gpsd, &tGpsdClient::AisReport, m_AisWatch, &tAisWatch::Report);
+    connect(m_AisWatch, &tAisWatch::Updated, this, [this] {
+        const QVector<tAisTarget> targets = tAisTargets::instance().Snapshot();
+        for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabPPI), static_cast<tTabBaseSpokes*>(m_TabPPITM)})
+            if (tQCustomFrame* frame = picture->Frame())
+                frame->OperatorLayer()->SetAisTargets(targets);
+    });
+    m_Gpsd->Start();
 
     // Alarms of a window before this one (a process makes one, tests several)
     // were of its radar.
@@ -305,6 +334,12 @@ GUIDemo::~GUIDemo()
         if (status.scannerPanel == m_ScannerInfo)
             status.scannerPanel = nullptr;
     }
+    // Own ship and AIS reach the pages through these: they go before the pages.
+    m_OwnShipTimer->stop();
+    delete m_AisWatch;
+    m_AisWatch = nullptr;
+    delete m_Gpsd;
+    m_Gpsd = nullptr;
     // The player calls the pages from its thread: it goes before they do.
     delete m_Playback;
     m_Playback = nullptr;
@@ -914,6 +949,8 @@ void GUIDemo::UpdateTargetAlarmSetup_slot()
     m_TabTargets->UpdateAlarmSetup(setup.dangerDistance_m, setup.dangerTime_s);
     m_TabTracking->UpdateAlarmSetup(setup);
     m_Console->SetLimits(setup.dangerDistance_m, setup.dangerTime_s);
+    if (m_AisWatch)
+        m_AisWatch->SetLimits(setup.dangerDistance_m, setup.dangerTime_s);
 }
 
 void GUIDemo::UpdateTargetProperties_slot() {}
@@ -926,6 +963,8 @@ void GUIDemo::UpdateTargetTarget_slot(tTargetPtr target)
     m_TabBScan->UpdateTarget(target);
     m_Console->UpdateTarget(target);
     m_AlarmMonitor->Target(*target);
+    if (m_AisWatch)
+        m_AisWatch->Track(*target);
 }
 
 // ---------------------------------------------------------------------------
@@ -1247,6 +1286,8 @@ void GUIDemo::StartFreshConnection(const QString& serial)
 void GUIDemo::ForgetRadarAlarmsAndTracks()
 {
     m_AlarmMonitor->Reset();
+    if (m_AisWatch)
+        m_AisWatch->ClearTracks();
     m_Console->ForgetTargets();
     for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabBScan), static_cast<tTabBaseSpokes*>(m_TabPPI),
                                     static_cast<tTabBaseSpokes*>(m_TabPPITM)})
@@ -1287,4 +1328,26 @@ void GUIDemo::autoConnectTick()
         return;
     }
     logLine(QStringLiteral("[AUTO]   Radar mismatch \u2192 skip"), true);
+}
+
+void GUIDemo::OwnShipRefresh()
+{
+    const tOwnShipView view = tOwnShipSource::instance().View(SteadyClock()());
+    const bool sensors = view.source == tOwnShipView::eSource::Gpsd;
+    tOwnShipMotion& own = m_TabPPITM->OwnShip();
+    own.SetSensor(sensors && view.sog_kn ? std::optional<double>(*view.sog_kn / GpsdJson::kKnotsPerMps) : std::nullopt,
+                  sensors ? view.cog_deg : std::nullopt);
+    m_TabPPI->SetOwnShip(own);
+    if (m_Console)
+        m_Console->SetOwnShip(own);
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    auto value = [unknown](const std::optional<double>& v) { return v ? *v : unknown; };
+    const std::array<double, 5> record = {value(view.heading_deg), value(view.lat_deg), value(view.lon_deg),
+                                          own.CourseKnown() ? own.Course_deg() : unknown,
+                                          own.SpeedKnown() ? own.Speed_mps() * GpsdJson::kKnotsPerMps : unknown};
+    // Recorded when it changes (compared bit for bit, so that unknown equals unknown).
+    if (std::memcmp(record.data(), m_RecordedOwnShip.data(), sizeof record) != 0) {
+        m_RecordedOwnShip = record;
+        m_Recorder->OwnShipChanged(record[0], record[1], record[2], record[3], record[4]);
+    }
 }

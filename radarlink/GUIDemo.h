@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QVector>
 
+#include <array>
 #include <atomic>
 
 class QTimer;
@@ -47,6 +48,8 @@ class tAlarmMonitor;
 class tRadarRecorder;
 class tPlaybackRadar;
 class tPlaybackBar;
+class tGpsdClient;
+class tAisWatch;
 namespace Ui { class GUIDemo; }
 
 class GUIDemo : public QMainWindow,
@@ -129,6 +132,11 @@ public:
     tRadarRecorder* Recorder() const { return m_Recorder; }
     tPlaybackRadar* Playback() const { return m_Playback; }
     tPlaybackBar* PlaybackBar() const { return m_PlaybackBar; }
+    tGpsdClient* Gpsd() const { return m_Gpsd; }
+    tAisWatch* AisWatch() const { return m_AisWatch; }
+    // Hands own ship as the sensors or the Navigation page give it now to
+    // the pictures, the console and the recorder.
+    void OwnShipRefresh();
     const tZoneOverlayTable& ZoneOverlays() const { return m_ZoneOverlays; }
     // The guard-zone and sector-blanking pages write it; the pictures read it.
     tZoneOverlayTable& ZoneOverlays() { return m_ZoneOverlays; }
@@ -312,6 +320,13 @@ private:
     tRadarRecorder* m_Recorder = nullptr;
     tPlaybackRadar* m_Playback = nullptr;
     tPlaybackBar* m_PlaybackBar = nullptr;
+    tGpsdClient* m_Gpsd = nullptr;
+    tAisWatch* m_AisWatch = nullptr;
+    // Own ship's sensors go stale without a word: looked at every second.
+    QTimer* m_OwnShipTimer = nullptr;
+    // Own ship as last recorded (heading, lat, lon, COG, SOG); all bits set
+    // at first, which no value is, so the first refresh records.
+    std::array<double, 5> m_RecordedOwnShip;
 
     tAutoConnectSettings m_AutoConnect;
     QTimer* autoConnectTimer = nullptr;

@@ -13,6 +13,7 @@ packages=(
   libcivetweb-dev libpng-dev chromium
   libsystemd-dev mold
   dpkg-dev lintian systemd
+  gpsd gpsd-clients iproute2
 )
 # The browser test's driver comes from the npm registry; Node.js from any
 # source will do, Debian's when there is none.

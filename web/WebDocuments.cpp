@@ -1,10 +1,12 @@
 #include "web/WebDocuments.h"
 
+#include "alarms/MonotonicClock.h"
 #include "alarms/tAlarmRecord.h"
 #include "capture/CaptureHealth.h"
 #include "cmdport/CommandDispatcher.h"
 #include "cmdport/MyRadarCommandThread.h"
 #include "cmdport/tRadarStatus.h"
+#include "ownship/tOwnShipSource.h"
 #include "web/tSpokeFeed.h"
 
 #include <QDateTime>
@@ -38,7 +40,10 @@ QString stateName(uint32_t state)
 
 QByteArray stateJson()
 {
-    QByteArray json = CommandPort::stateJson(tRadarStatus::snapshot(), QDateTime::currentSecsSinceEpoch()).toUtf8();
+    QByteArray json = tOwnShipSource::WithOwnShip(CommandPort::stateJson(tRadarStatus::snapshot(),
+                                                                          QDateTime::currentSecsSinceEpoch()),
+                                                  SteadyClock()())
+                          .toUtf8();
     const double heading = tSpokeFeed::instance().headingDegrees();
     const CaptureHealth& capture = CaptureHealth::instance();
     json.chop(1); // the closing brace

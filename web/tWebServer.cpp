@@ -2,7 +2,10 @@
 
 #include "app/Config.h"
 #include "app/LogFile.h"
+#include "alarms/MonotonicClock.h"
 #include "cmdport/CommandDispatcher.h"
+#include "ownship/tAisTargets.h"
+#include "ownship/tOwnShipSource.h"
 #include "web/CaptureFiles.h"
 #include "web/PeerSocket.h"
 #include "web/WebDocuments.h"
@@ -381,6 +384,14 @@ int tWebServer::handleRequest(mg_connection* conn, void*)
     }
     if (path == QLatin1String("/api/alarms")) {
         sendBody(conn, "application/json", WebDocuments::alarmsJson());
+        return 200;
+    }
+    if (path == QLatin1String("/api/ownship")) {
+        sendBody(conn, "application/json", tOwnShipSource::instance().View(SteadyClock()()).Json().toUtf8());
+        return 200;
+    }
+    if (path == QLatin1String("/api/ais")) {
+        sendBody(conn, "application/json", tAisTargets::instance().Json(SteadyClock()()).toUtf8());
         return 200;
     }
     if (path == QLatin1String("/api/targets")) {

@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace PictureBench {
@@ -40,6 +43,21 @@ inline std::vector<t9174Spoke> SimulatedRevolution(uint32_t range_m)
             spoke.samples[k] = uint8_t((samples[2 * k] & 0x0F) | ((samples[2 * k + 1] & 0x0F) << 4));
     }
     return spokes;
+}
+
+// Renders `frame` into `screen` once an iteration; "pct_core_20Hz" is the
+// CPU time of 20 repaints (one second of the 50 ms repaint timer) as a
+// percentage of one core.
+inline void TimeRepaints(benchmark::State& state, QWidget* frame, QImage& screen)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        frame->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    state.counters["pct_core_20Hz"] = benchmark::Counter(seconds * 20.0 * 100.0, benchmark::Counter::kAvgIterations);
 }
 
 // Runs the benchmarks with a Qt application on the offscreen platform, in a

@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QMainWindow>
 
-#include <ctime>
 #include <type_traits>
 
 using namespace PictureBench;
@@ -76,14 +75,7 @@ template <typename Tab> void Repaint(benchmark::State& state)
                         .arg(shots, QString::fromLatin1(frame->metaObject()->className()))
                         .arg(int(overlay)));
     }
-    double seconds = 0;
-    for (auto _ : state) {
-        const std::clock_t start = std::clock();
-        frame->render(&screen);
-        benchmark::DoNotOptimize(screen.constBits());
-        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
-    }
-    state.counters["pct_core_20Hz"] = benchmark::Counter(seconds * 20.0 * 100.0, benchmark::Counter::kAvgIterations);
+    TimeRepaints(state, frame, screen);
 }
 
 void BM_RepaintBScan(benchmark::State& state) { Repaint<tTabBScan>(state); }

@@ -156,7 +156,10 @@ bool ParseSceneLine(SimScene::Impl& m, const std::string& rawLine, std::string& 
         OwnShip o = m.own;
         double heading = o.startHeading_deg, course = NAN, speed = o.startSpeed_kn, loop = m.loop_s;
         double lat = NAN, lon = NAN;
-        if (!a.Only({ "heading", "course", "speed", "lat", "lon", "loop" })
+        if (!a.Only({ "heading", "course", "speed", "lat", "lon", "loop", "turn", "turnfrom", "turnuntil" })
+            || !a.Num("turn", o.turn_degps, false, false, -30, 30)
+            || !a.Num("turnfrom", o.turnFrom_s, false, false, 0, 1e9)
+            || !a.Num("turnuntil", o.turnUntil_s, false, false, 0, 1e9)
             || !a.Num("heading", heading, false, false, -360, 360)
             || !a.Num("course", course, false, false, -360, 360)
             || !a.Num("speed", speed, false, false, 0, 100)
@@ -198,8 +201,11 @@ bool ParseSceneLine(SimScene::Impl& m, const std::string& rawLine, std::string& 
         s.isBuoy = buoy;
         s.length_m = buoy ? 3 : 40;
         if (!a.Only(buoy ? std::initializer_list<const char*>{ "x", "y", "size", "name" }
-                         : std::initializer_list<const char*>{ "x", "y", "course", "speed", "size", "name" })
+                         : std::initializer_list<const char*>{ "x", "y", "course", "speed", "size", "name",
+                                                               "ais", "mmsi", "aisdx", "aisdy" })
             || !a.Num("x", s.start.x, true, true) || !a.Num("y", s.start.y, true, true)
+            || !a.Num("aisdx", s.aisOffset.x, false, true, -1e5, 1e5)
+            || !a.Num("aisdy", s.aisOffset.y, false, true, -1e5, 1e5)
             || !a.Num("course", s.course_deg, false, false, -360, 360)
             || !a.Num("speed", s.speed_kn, false, false, 0, 100)
             || !a.Num("size", s.length_m, false, true, 0.5, 1000))
@@ -207,6 +213,14 @@ bool ParseSceneLine(SimScene::Impl& m, const std::string& rawLine, std::string& 
         s.course_deg = WrapDeg(s.course_deg);
         s.pos = s.start;
         s.id = m.nextId++;
+        double mmsi = 257000100.0 + s.id;
+        if (!a.Num("mmsi", mmsi, false, false, 100000000, 999999999)) return fail();
+        s.mmsi = uint32_t(mmsi);
+        if (a.Has("ais")) {
+            const std::string c = Lower(a.kv["ais"]);
+            if (c != "a" && c != "b" && c != "none") { error = "ais= is A, B or none"; return fail(); }
+            s.aisClass = c == "none" ? 0 : char(std::toupper(static_cast<unsigned char>(c[0])));
+        }
         s.name = a.Has("name") ? a.kv["name"] : (buoy ? "Buoy " : "Target ") + std::to_string(s.id);
         m.ships.push_back(s);
         return true;

@@ -42,11 +42,36 @@ void SimScene::Impl::MoveTo(double t)
     own.heading_deg = own.startHeading_deg;
     own.course_deg = own.startCourse_deg;
     own.speed_kn = own.startSpeed_kn;
-    own.pos = Step(own.start, own.course_deg, own.speed_kn, t);
+    own.pos = own.start;
+    SailOwn(0, t);
     for (Ship& s : ships)
         s.pos = Step(s.start, s.course_deg, s.speed_kn, t);
     for (RainCell& r : rain)
         r.pos = Step(r.start, r.course_deg, r.speed_kn, t);
+}
+
+void SimScene::Impl::SailOwn(double from, double seconds)
+{
+    const bool turns = own.turn_degps != 0;
+    const double end = from + seconds;
+    double t = from;
+    while (t < end) {
+        // A turn is sailed in steps short enough that the track is a curve.
+        double dt = end - t;
+        if (turns)
+            dt = std::min(dt, 0.1);
+        const bool turning = turns && t + dt > own.turnFrom_s && (own.turnUntil_s <= 0 || t < own.turnUntil_s);
+        if (turning) {
+            const double lo = std::max(t, own.turnFrom_s);
+            const double hi = own.turnUntil_s > 0 ? std::min(t + dt, own.turnUntil_s) : t + dt;
+            const double turn = own.turn_degps * (hi - lo);
+            // Course follows heading, keeping the drift between them.
+            own.heading_deg = WrapDeg(own.heading_deg + turn);
+            own.course_deg = WrapDeg(own.course_deg + turn);
+        }
+        own.pos = Step(own.pos, own.course_deg, own.speed_kn, dt);
+        t += dt;
+    }
 }
 
 void SimScene::Impl::Refresh()
@@ -206,7 +231,7 @@ void SimScene::Advance(double seconds)
     }
     // Own ship's motion may have been changed on the way, so step on from
     // where everything is rather than from the start.
-    m.own.pos = Step(m.own.pos, m.own.course_deg, m.own.speed_kn, seconds);
+    m.SailOwn(m.time, seconds);
     for (Ship& s : m.ships) s.pos = Step(s.pos, s.course_deg, s.speed_kn, seconds);
     for (RainCell& r : m.rain) r.pos = Step(r.pos, r.course_deg, r.speed_kn, seconds);
     m.time += seconds;
@@ -229,10 +254,15 @@ double SimScene::OwnSpeed_kn() const { return d->own.speed_kn; }
 
 bool SimScene::OwnPosition(double& lat_deg, double& lon_deg) const
 {
+    return d->own.hasGeo && ToGeo(0, 0, lat_deg, lon_deg);
+}
+
+bool SimScene::ToGeo(double x_m, double y_m, double& lat_deg, double& lon_deg) const
+{
     if (!d->own.hasGeo) return false;
     // Flat earth about the start point: the scene spans a few tens of km.
-    lat_deg = d->own.lat0 + d->own.pos.y / 111120.0;
-    lon_deg = d->own.lon0 + d->own.pos.x / (111120.0 * std::cos(d->own.lat0 * kDeg));
+    lat_deg = d->own.lat0 + (d->own.pos.y + y_m) / 111120.0;
+    lon_deg = d->own.lon0 + (d->own.pos.x + x_m) / (111120.0 * std::cos(d->own.lat0 * kDeg));
     return true;
 }
 
@@ -257,6 +287,10 @@ std::vector<Echo> SimScene::Targets() const
         e.vx_mps = s.speed_kn * kKnot * std::sin(s.course_deg * kDeg);
         e.vy_mps = s.speed_kn * kKnot * std::cos(s.course_deg * kDeg);
         e.length_m = s.length_m;
+        e.aisClass = s.isBuoy ? 0 : s.aisClass;
+        e.mmsi = s.mmsi;
+        e.aisDx_m = s.aisOffset.x;
+        e.aisDy_m = s.aisOffset.y;
         e.shadowed = IsShadowed(e.x_m, e.y_m);
         out.push_back(e);
     }

@@ -62,6 +62,9 @@ struct Echo {               // a target of the scene as seen from own ship now
     double course_deg = 0, speed_kn = 0;   // over ground
     double vx_mps = 0, vy_mps = 0;  // east, north velocity over ground
     double length_m = 0;        // size, drives echo strength/extent
+    char aisClass = 0;          // its AIS: 'A', 'B', 0 none (buoys never)
+    uint32_t mmsi = 0;
+    double aisDx_m = 0, aisDy_m = 0; // where its AIS puts it, from its echo
     bool shadowed = false;      // hidden behind land
 };
 
@@ -88,6 +91,9 @@ public:
     // Added: own ship's geographic position now, when the scenario gave a
     // start position (ownship lat=.. lon=..); false otherwise.
     bool OwnPosition(double& lat_deg, double& lon_deg) const;
+    // Latitude and longitude of a point x_m east, y_m north of own ship now
+    // (the same flat earth); false without a start position.
+    bool ToGeo(double x_m, double y_m, double& lat_deg, double& lon_deg) const;
 
     // Renders the spoke at azimuth (relative to bow, 1/4096 turn, clockwise) into out[0..1023] as 4-bit values 0..15.
     // Pure: same scene state + same arguments + same revolution => same output. `revolution` varies the noise from one turn to the next.

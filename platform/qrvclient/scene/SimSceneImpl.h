@@ -29,6 +29,12 @@ struct Ship {
     bool isBuoy = false;
     Vec2 start, pos;          // scene coordinates
     double course_deg = 0, speed_kn = 0, length_m = 0;
+    // What its AIS transponder says: class 'A', 'B', or 0 for none; its
+    // MMSI; and an offset of the position it reports from its echo (metres
+    // east, north), as a badly placed or badly set-up antenna gives.
+    char aisClass = 'A';
+    uint32_t mmsi = 0;
+    Vec2 aisOffset;
 };
 
 struct RainCell {
@@ -43,6 +49,9 @@ struct OwnShip {
     double heading_deg = 0, course_deg = 0, speed_kn = 0;
     double startHeading_deg = 0, startCourse_deg = 0, startSpeed_kn = 0;
     bool hasGeo = false; double lat0 = 0, lon0 = 0;
+    // A turn at a steady rate (degrees a second, positive to starboard)
+    // between two scene times (turnUntil 0: for ever).
+    double turn_degps = 0, turnFrom_s = 0, turnUntil_s = 0;
 };
 
 // What one spoke needs of a ship or buoy, relative to own ship now.
@@ -88,6 +97,7 @@ struct SimScene::Impl {
 
     void Refresh();                    // recompute the derived values
     void MoveTo(double t);             // place everything at scene time t from the start positions
+    void SailOwn(double from, double seconds); // own ship from scene time `from` on, turning where it turns
 
     // The stretches of land along the ray at true bearing (sin, cos), in no
     // particular order, at most `cap` of them; returns their number.

@@ -320,6 +320,15 @@ tScenario ParseScenario(const std::string& text, const std::string& origin)
                 anyReplay = true;
                 s.recordings.push_back(r);
             }
+        } else if (line.keyword == "sensors") {
+            tReader a(line, error);
+            double nmea = 0, ais = 0;
+            ok = a.Only({"host", "nmea", "ais"}) && a.Num("nmea", nmea, 0, 65535) && a.Num("ais", ais, 0, 65535);
+            if (ok) {
+                s.sensors.host = a.Text("host", s.sensors.host);
+                s.sensors.nmeaPort = static_cast<uint16_t>(nmea);
+                s.sensors.aisPort = static_cast<uint16_t>(ais);
+            }
         } else if (line.keyword == "scene") {
             tReader a(line, error);
             ok = a.Only({"base"});

@@ -1,6 +1,8 @@
 // The process-wide simulated network: scenario, radars and discovery.
 #include "SimWorld.h"
 
+#include "sensors/tSensorFeed.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -10,10 +12,27 @@ namespace RadarSDK {
 namespace Internal {
 
 namespace {
+// A port from the environment, over the scenario's; anything but a port
+// number leaves the scenario's.
+void PortFromEnvironment(const char* name, uint16_t& port)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end == '\0' && value >= 0 && value <= 65535)
+        port = static_cast<uint16_t>(value);
+    else
+        std::cerr << "[QRVSim] " << name << "=" << text << " is not a UDP port; ignored" << std::endl;
+}
+
 tScenario LoadFromEnvironment()
 {
     const char* path = std::getenv("QRV_SIM_SCENARIO");
     tScenario s = LoadScenario(path ? path : "");
+    PortFromEnvironment("QRV_SIM_NMEA_UDP", s.sensors.nmeaPort);
+    PortFromEnvironment("QRV_SIM_AIS_UDP", s.sensors.aisPort);
     for (const std::string& w : s.warnings)
         std::cerr << "[QRVSim] " << w << std::endl;
     return s;
@@ -30,10 +49,17 @@ tWorld::tWorld() : m_Scenario(LoadFromEnvironment()), m_Clock(m_Scenario.timeSca
 {
     for (const tRadarConfig& config : m_Scenario.radars)
         m_Radars.push_back(std::make_shared<tSimRadar>(*this, config, *FindModel(config.model)));
+    const tSensorSettings& sensors = m_Scenario.sensors;
+    if ((sensors.nmeaPort || sensors.aisPort) && !m_Radars.empty()) {
+        std::cerr << "[QRVSim] ship's sensors: NMEA 0183 to udp://" << sensors.host << ":" << sensors.nmeaPort
+                  << ", AIS to udp://" << sensors.host << ":" << sensors.aisPort << std::endl;
+        m_Sensors = std::make_unique<tSensorFeed>(m_Clock, m_Scenario.scene, m_Radars.front(), sensors);
+    }
 }
 
 tWorld::~tWorld()
 {
+    m_Sensors.reset();
     std::thread t;
     {
         std::lock_guard<std::mutex> lock(m_DiscoveryMutex);

@@ -100,6 +100,15 @@ struct tRecording
     std::vector<std::string> sceneLines; // extra scene statements for this recording
 };
 
+// Where the simulated ship's sensors send: own ship's NMEA 0183 and the AIS
+// receiver's sentences, each to a UDP port of its own (0: not sent).
+struct tSensorSettings
+{
+    std::string host = "127.0.0.1";
+    uint16_t nmeaPort = 0;
+    uint16_t aisPort = 0;
+};
+
 struct tScenario
 {
     std::vector<tRadarConfig> radars;
@@ -128,6 +137,7 @@ struct tScenario
     std::vector<tRecording> recordings;
     QRVSim::SimScene scene;
     uint32_t seed = 1;
+    tSensorSettings sensors;
     std::vector<std::string> warnings;
 };
 // Reads a scenario; an empty path or an unreadable file gives the built-in one.
@@ -187,6 +197,7 @@ struct tRadarState
 class tImageSession;
 class tSimRadar;
 class tWorld;
+class tSensorFeed;
 
 // The spokes of one image stream, generated on their own thread while
 // somebody is subscribed.
@@ -337,6 +348,7 @@ private:
     tScenario m_Scenario;
     tSimClock m_Clock;
     std::vector<std::shared_ptr<tSimRadar>> m_Radars;
+    std::unique_ptr<tSensorFeed> m_Sensors;
 
     mutable std::mutex m_DiscoveryMutex;
     std::condition_variable m_DiscoveryWake;

@@ -9,6 +9,7 @@
 
 using QRVSim::SimScene;
 using QRVSim::SpokeSettings;
+using QRVSim::Echo;
 
 namespace {
 
@@ -686,4 +687,62 @@ TEST(SimScene, RainIsSmearedInRange)
     // Neighbouring samples differ by well under a code step on average:
     // a soft echo, not independent speckle.
     EXPECT_LT(double(steps) / painted, 0.6);
+}
+
+TEST(SimScene, OwnShipTurnsBetweenItsTimes)
+{
+    // 4 degrees a second to starboard from 10 s to 20 s, at 10 knots.
+    SimScene sc = Scene({ "ownship heading=0 speed=10 lat=57.62 lon=11.70 turn=4 turnfrom=10 turnuntil=20 loop=100" });
+    sc.Advance(10);
+    EXPECT_NEAR(sc.OwnHeading_deg(), 0, 1e-9);
+    sc.Advance(5);
+    EXPECT_NEAR(sc.OwnHeading_deg(), 20, 1e-6);
+    EXPECT_NEAR(sc.OwnCourse_deg(), 20, 1e-6);
+    sc.Advance(10);
+    EXPECT_NEAR(sc.OwnHeading_deg(), 40, 1e-6); // the turn ended at 20 s
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(sc.OwnPosition(lat, lon));
+    // 25 s at 10 knots along an arc: further north than east, short of the straight run.
+    const double north = (lat - 57.62) * 111120.0;
+    const double east = (lon - 11.70) * 111120.0 * std::cos(57.62 * 3.14159265358979323846 / 180.0);
+    EXPECT_GT(east, 10);
+    EXPECT_GT(north, east);
+    EXPECT_LT(std::hypot(east, north), 25 * 10 * 1852.0 / 3600.0);
+
+    // Steps of any size sail the same track, and the loop starts it over.
+    SimScene once = Scene({ "ownship heading=0 speed=10 lat=57.62 lon=11.70 turn=4 turnfrom=10 turnuntil=20 loop=100" });
+    once.Advance(25);
+    double lat1 = 0, lon1 = 0;
+    once.OwnPosition(lat1, lon1);
+    EXPECT_NEAR((lat1 - lat) * 111120.0, 0, 0.01);
+    EXPECT_NEAR((lon1 - lon) * 111120.0, 0, 0.01);
+    once.Advance(100); // 125 s: 25 s into the second run
+    EXPECT_NEAR(once.OwnHeading_deg(), 40, 1e-6);
+}
+
+TEST(SimScene, ShipsCarryTheirAis)
+{
+    const SimScene sc = Scene({ "ownship lat=57.62 lon=11.70", "target x=0 y=1000 name=A",
+                                "target x=0 y=2000 ais=none", "target x=0 y=3000 ais=B mmsi=338123456 aisdx=150 aisdy=-20",
+                                "buoy x=100 y=100" });
+    const std::vector<Echo> echoes = sc.Targets();
+    ASSERT_EQ(echoes.size(), 4u);
+    EXPECT_EQ(echoes[0].aisClass, 'A');
+    EXPECT_EQ(echoes[0].mmsi, 257000101u);
+    EXPECT_EQ(echoes[1].aisClass, 0);
+    EXPECT_EQ(echoes[2].aisClass, 'B');
+    EXPECT_EQ(echoes[2].mmsi, 338123456u);
+    EXPECT_DOUBLE_EQ(echoes[2].aisDx_m, 150);
+    EXPECT_DOUBLE_EQ(echoes[2].aisDy_m, -20);
+    EXPECT_EQ(echoes[3].aisClass, 0); // buoys send no AIS
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(sc.ToGeo(0, 1000, lat, lon));
+    EXPECT_NEAR((lat - 57.62) * 111120.0, 1000, 1e-6);
+
+    SimScene bad;
+    std::string error;
+    EXPECT_FALSE(bad.ParseLine("target x=0 y=1 ais=C", error));
+    EXPECT_NE(error.find("ais="), std::string::npos) << error;
+    EXPECT_FALSE(bad.ParseLine("target x=0 y=1 mmsi=12", error));
+    EXPECT_FALSE(bad.ParseLine("ownship turn=31", error));
 }

@@ -1,0 +1,172 @@
+// Own ship and AIS: what they cost.
+// BM_RepaintPPIWithAis: one repaint of the PPI at 1024 x 1024 with a
+// revolution of the simulated harbour and the operator's layer, with 0 or
+// 1,000 AIS targets (a tenth of them activated, with vectors); "pct_core_20Hz"
+// is 20 repaints as a share of a core, the difference of the two runs the
+// symbols' cost.
+// BM_AisIntake: one of gpsd's AIS lines parsed and put in the table;
+// "pct_core_200Hz" is 200 of them a second as a share of a core.
+// BM_OwnShipIntake: own ship's lines at their rates (ten ATT and one TPV a
+// second), "pct_core" their share of a core.
+// BM_AisTableUpdate: the once-a-second pass over 1,000 targets (range,
+// bearing, CPA/TCPA, association with 30 tracks), "pct_core_1Hz".
+#include "SimulatedRevolution.h"
+
+#include "display/tOperatorLayer.h"
+#include "display/tTabPPI.h"
+#include "ownship/GpsdJson.h"
+#include "ownship/tAisTargets.h"
+#include "ui_GUIDemo.h"
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <cmath>
+#include <ctime>
+
+using namespace PictureBench;
+
+namespace {
+
+constexpr double kLat0 = 57.62;
+constexpr double kLon0 = 11.70;
+
+tOwnShipView OwnShip()
+{
+    tOwnShipView own;
+    own.source = tOwnShipView::eSource::Gpsd;
+    own.lat_deg = kLat0;
+    own.lon_deg = kLon0;
+    own.cog_deg = 16;
+    own.sog_kn = 6;
+    own.heading_deg = 15;
+    return own;
+}
+
+// An unscaled AIS position line as gpsd writes it, for ship `i` of many
+// spread over 5 km about own ship.
+QByteArray AisLine(int i)
+{
+    const double angle = i * 2.399963; // golden angle: evenly spread
+    const double r = 300 + 4700.0 * std::sqrt((i % 1000) / 1000.0);
+    const double lat = kLat0 + r * std::cos(angle) / 111120.0;
+    const double lon = kLon0 + r * std::sin(angle) / (111120.0 * std::cos(kLat0 * 3.14159265358979323846 / 180.0));
+    return QByteArrayLiteral("{\"class\":\"AIS\",\"device\":\"udp://127.0.0.1:29482\",\"type\":1,\"repeat\":0,\"mmsi\":") +
+           QByteArray::number(257000000 + i) +
+           ",\"scaled\":false,\"status\":0,\"status_text\":\"Under way using engine\",\"turn\":0,\"speed\":" +
+           QByteArray::number(20 + i % 150) + ",\"accuracy\":false,\"lon\":" + QByteArray::number(qint64(lon * 600000)) +
+           ",\"lat\":" + QByteArray::number(qint64(lat * 600000)) + ",\"course\":" + QByteArray::number((i * 37) % 3600) +
+           ",\"heading\":" + QByteArray::number((i * 37 / 10) % 360) +
+           ",\"second\":30,\"maneuver\":0,\"raim\":false,\"radio\":0}";
+}
+
+void Fill(tAisTargets& table, int count)
+{
+    for (int i = 0; i < count; ++i)
+        table.Report(GpsdJson::Parse(AisLine(i)).ais, 0);
+    table.Update(OwnShip(), 500, 600, {}, tAisTargets::tAssociation{}, 0);
+}
+
+void BM_RepaintPPIWithAis(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QMainWindow window;
+    Ui::GUIDemo ui;
+    ui.setupUi(&window);
+    tZoneOverlayTable zones{};
+    tTabPPI tab(&ui, &window, &zones);
+    tQCustomFrame* frame = tab.Frame();
+    frame->setParent(nullptr);
+    frame->resize(1024, 1024);
+    const std::vector<t9174Spoke> spokes = SimulatedRevolution(5556);
+    for (const t9174Spoke& spoke : spokes)
+        tab.ProcessSpoke(&spoke);
+    tOperatorLayer* layer = frame->OperatorLayer();
+    layer->SetRingsShown(true);
+    layer->SetVectors(6, tOperatorLayer::EVectorTrue);
+    tAisTargets table;
+    Fill(table, count);
+    layer->SetAisTargets(table.Snapshot());
+    // A tenth activated (larger, with heading line, vector and label).
+    for (int i = 0; i < count; i += 10)
+        layer->Ais().ToggleActivated(257000000 + i);
+    QImage screen(1024, 1024, QImage::Format_RGB32);
+    const QString shots = qEnvironmentVariable("BENCH_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        frame->render(&screen);
+        screen.save(QStringLiteral("%1/ppi-ais%2.png").arg(shots).arg(count));
+    }
+    TimeRepaints(state, frame, screen);
+}
+BENCHMARK(BM_RepaintPPIWithAis)->ArgName("ais")->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_AisIntake(benchmark::State& state)
+{
+    std::vector<QByteArray> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.push_back(AisLine(i));
+    tAisTargets table;
+    size_t next = 0;
+    qint64 now = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        const GpsdJson::tLine line = GpsdJson::Parse(lines[next]);
+        table.Report(line.ais, now);
+        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+        next = (next + 1) % lines.size();
+        now += 5;
+    }
+    state.counters["pct_core_200Hz"] = benchmark::Counter(seconds * 200.0 * 100.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AisIntake);
+
+void BM_OwnShipIntake(benchmark::State& state)
+{
+    const QByteArray att = R"({"class":"ATT","device":"udp://127.0.0.1:29481","heading":123.400})";
+    const QByteArray tpv = R"({"class":"TPV","device":"udp://127.0.0.1:29481","mode":3,"time":"2026-12-18T03:50:57.000Z","ept":0.005,"lat":57.620000000,"lon":11.700000000,"altHAE":10.0000,"altMSL":10.0000,"alt":10.0000,"track":45.6000,"magtrack":49.1477,"magvar":3.5,"speed":6.328,"geoidSep":0.000,"eph":19.000})";
+    tOwnShipSource own;
+    qint64 now = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        // One second's worth: ten headings and a fix.
+        const std::clock_t start = std::clock();
+        for (int i = 0; i < 10; ++i) {
+            const GpsdJson::tLine line = GpsdJson::Parse(att);
+            own.SensorHeading(*line.attitude.heading_deg, now);
+        }
+        own.SensorFix(GpsdJson::Parse(tpv).fix, now);
+        benchmark::DoNotOptimize(own.View(now));
+        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+        now += 1000;
+    }
+    state.counters["pct_core"] = benchmark::Counter(seconds * 100.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OwnShipIntake);
+
+void BM_AisTableUpdate(benchmark::State& state)
+{
+    tAisTargets table;
+    Fill(table, 1000);
+    QVector<tTrackPoint> tracks;
+    for (int i = 0; i < 30; ++i)
+        tracks.append(tTrackPoint{i + 1, 100.0 * i, 3000.0 - 100 * i, double(i * 12), 8});
+    double seconds = 0;
+    for (auto _ : state) {
+        // Always the moment of the reports: every target stays in the table.
+        const std::clock_t start = std::clock();
+        table.Update(OwnShip(), 500, 600, tracks, tAisTargets::tAssociation{}, 0);
+        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    if (table.Count() != 1000)
+        state.SkipWithError("targets left the table");
+    state.counters["pct_core_1Hz"] = benchmark::Counter(seconds * 100.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AisTableUpdate);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Main(argc, argv);
+}
