@@ -13,12 +13,11 @@ using namespace OverlayGeometry;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A screen direction (0 up, clockwise) for a true direction.
 QPointF Unit(double true_deg, const tPlanGeometry& geometry)
 {
-    const double a = (true_deg - geometry.upBearing_deg) * kPi / 180.0;
+    const double a = (true_deg - geometry.upBearing_deg) * M_PI / 180.0;
     return QPointF(std::sin(a), -std::cos(a));
 }
 
@@ -61,7 +60,7 @@ const QImage& tAisSymbols::Triangle(double pointing_deg, bool activated, bool da
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPointF at(side / 2.0, side / 2.0);
-    const double a = step * 5.0 * kPi / 180.0;
+    const double a = step * 5.0 * M_PI / 180.0;
     const QPointF ahead(std::sin(a), -std::cos(a));
     const QPointF across(-ahead.y(), ahead.x());
     const QPointF apex = at + ahead * (height * 2.0 / 3.0);

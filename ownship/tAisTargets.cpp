@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMpsPerKnot = 1852.0 / 3600.0;
 
 double Rounded(double value, int decimals)
@@ -105,11 +104,11 @@ void tAisTargets::Update(const tOwnShipView& own, double cpaLimit_m, double tcpa
 {
     QMutexLocker locker(&m_lock);
     const bool ownPosition = own.lat_deg && own.lon_deg;
-    const double cosLat = ownPosition ? std::cos(*own.lat_deg * kPi / 180.0) : 1.0;
+    const double cosLat = ownPosition ? std::cos(*own.lat_deg * M_PI / 180.0) : 1.0;
     double ownVe = 0, ownVn = 0;
     if (own.cog_deg && own.sog_kn) {
-        ownVe = *own.sog_kn * kMpsPerKnot * std::sin(*own.cog_deg * kPi / 180.0);
-        ownVn = *own.sog_kn * kMpsPerKnot * std::cos(*own.cog_deg * kPi / 180.0);
+        ownVe = *own.sog_kn * kMpsPerKnot * std::sin(*own.cog_deg * M_PI / 180.0);
+        ownVn = *own.sog_kn * kMpsPerKnot * std::cos(*own.cog_deg * M_PI / 180.0);
     }
     for (auto it = m_targets.begin(); it != m_targets.end();) {
         tAisTarget& t = it->target;
@@ -131,8 +130,8 @@ void tAisTargets::Update(const tOwnShipView& own, double cpaLimit_m, double tcpa
         if (ownPosition && t.lat_deg && t.lon_deg) {
             double ve = 0, vn = 0;
             if (t.cog_deg && t.sog_kn) {
-                ve = *t.sog_kn * kMpsPerKnot * std::sin(*t.cog_deg * kPi / 180.0);
-                vn = *t.sog_kn * kMpsPerKnot * std::cos(*t.cog_deg * kPi / 180.0);
+                ve = *t.sog_kn * kMpsPerKnot * std::sin(*t.cog_deg * M_PI / 180.0);
+                vn = *t.sog_kn * kMpsPerKnot * std::cos(*t.cog_deg * M_PI / 180.0);
             }
             // Where its last position, course and speed put it now; a lost
             // target stays where it was last heard of.
@@ -142,7 +141,7 @@ void tAisTargets::Update(const tOwnShipView& own, double cpaLimit_m, double tcpa
             t.east_m = east;
             t.north_m = north;
             t.range_m = std::hypot(east, north);
-            double bearing = std::atan2(east, north) * 180.0 / kPi;
+            double bearing = std::atan2(east, north) * 180.0 / M_PI;
             if (bearing < 0)
                 bearing += 360.0;
             t.bearing_deg = bearing;

@@ -33,10 +33,10 @@ QString OneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 
-const char* const kColumns[] = {"Index",        "ServerID",      "ClientID",     "Status",
+const char* const kFilteredColumns[] = {"Index",        "ServerID",      "ClientID",     "Status",
                                 "Acquired",     "Flags",         "CPA (m)",      "TCPA (s)",
                                 "Distance (m)", "Bearing (deg)", "Course (deg)", "Speed (m/s)"};
-constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
+constexpr int kColumnCount = int(sizeof(kFilteredColumns) / sizeof(kFilteredColumns[0]));
 
 } // namespace
 
@@ -197,7 +197,7 @@ void tTabFiltered::UpdateFilteredTargets(const tTTFilteredTargets& snapshot)
     const int rows = int(snapshot.size());
     auto* model = new QStandardItemModel(rows, kColumnCount, m_table);
     QStringList headers;
-    for (const char* h : kColumns)
+    for (const char* h : kFilteredColumns)
         headers << QString::fromLatin1(h);
     model->setHorizontalHeaderLabels(headers);
     m_rowServerIDs.clear();
