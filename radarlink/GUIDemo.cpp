@@ -21,6 +21,7 @@
 #include "pagebase/ClientErrorName.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
+#include "signalk/tRadarReports.h"
 #include "tabs/tTabErrors.h"
 #include "tabs/tTabFeatures.h"
 #include "tabs/tTabPerfMonitor.h"
@@ -305,6 +306,7 @@ GUIDemo::~GUIDemo()
     m_ImageClient->Disconnect();
     RemoveImageObservers();
     tTargetBoard::instance().clear();
+    tRadarReports::instance().clear();
 
     // Nothing can call the capture any more: every observer is gone.
     delete m_Image;
@@ -628,6 +630,7 @@ void GUIDemo::UpdateMode_slot()
     }
     m_ScannerInfo->UpdateMode(mode);
     m_VideoState->UpdateMode(mode.state);
+    tRadarReports::instance().updateMode(mode);
 
     int power = 0;
     switch (mode.state) {
@@ -656,6 +659,7 @@ void GUIDemo::UpdateProperties_slot()
     }
     m_ScannerInfo->UpdateProperties(properties);
     m_TabImage->UpdateProperties(properties);
+    tRadarReports::instance().updateProperties(properties);
 }
 
 void GUIDemo::UpdateSetup_slot()
@@ -674,12 +678,16 @@ void GUIDemo::UpdateSetup_slot()
     m_Console->SetRadarSettings(setup.range_dm / 10, percent(setup.gainLevel), percent(setup.seaLevel),
                                 percent(setup.rainLevel));
 
-    QMutexLocker locker(&tRadarStatus::lock());
-    tRadarStatus& status = tRadarStatus::instance();
-    status.range = int(setup.range_dm / 10);
-    status.gain = (setup.gainLevel * 100 + 127) / 255;
-    status.rain = (setup.rainLevel * 100 + 127) / 255;
-    status.ftc = (setup.ftcLevel * 100 + 127) / 255;
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus& status = tRadarStatus::instance();
+        status.range = int(setup.range_dm / 10);
+        status.gain = (setup.gainLevel * 100 + 127) / 255;
+        status.rain = (setup.rainLevel * 100 + 127) / 255;
+        status.ftc = (setup.ftcLevel * 100 + 127) / 255;
+    }
+    // After the status record, so the API's readers find both new.
+    tRadarReports::instance().updateSetup(setup);
 }
 
 void GUIDemo::UpdateSetupExtended_slot()
@@ -697,9 +705,12 @@ void GUIDemo::UpdateSetupExtended_slot()
         m_TabPPI->SetDoppler(setup.dopplerMode);
         m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
-    QMutexLocker locker(&tRadarStatus::lock());
-    tRadarStatus::instance().sea = setup.seaLevel;
-    tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus::instance().sea = setup.seaLevel;
+        tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
+    }
+    tRadarReports::instance().updateSetupExtended(setup);
 }
 
 void GUIDemo::UpdateAdvancedState_slot()
@@ -855,6 +866,8 @@ void GUIDemo::UpdatePulseConfiguration_slot()
 void GUIDemo::UpdateBlankingConfiguration_slot()
 {
     HandCopy(m_ReportLock, m_BlankingSectors, m_TabSectorBlanking, &tTabSectorBlanking::UpdateBlankingConfiguration);
+    QMutexLocker locker(&m_ReportLock);
+    tRadarReports::instance().updateBlanking(m_BlankingSectors);
 }
 
 void GUIDemo::UpdateHSCraftConfiguration_slot()

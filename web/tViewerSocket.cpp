@@ -116,6 +116,11 @@ bool tViewerSocket::sendBinary(const QByteArray& payload)
     return sendFrame(kOpBinary, payload);
 }
 
+bool tViewerSocket::sendText(const QByteArray& payload)
+{
+    return sendFrame(kOpText, payload);
+}
+
 void tViewerSocket::sendClose(int code, const QByteArray& reason)
 {
     QByteArray payload;
@@ -172,6 +177,7 @@ int tViewerSocket::fail(int code, const char* reason)
 int tViewerSocket::serve()
 {
     int messageBytes = -1; // bytes of the fragmented message under way; -1 when none
+    QByteArray message;    // its bytes, when someone listens
     char head[2];
     while (readExactly(head, 2)) {
         const unsigned char b0 = static_cast<unsigned char>(head[0]);
@@ -214,7 +220,16 @@ int tViewerSocket::serve()
         m_lastHeardMs = nowMs();
         if (!control) {
             messageBytes = fin ? -1 : int(sofar + length);
-            continue; // a viewer has nothing to say; its messages are read and dropped
+            // A viewer of the picture has nothing to say; its messages are
+            // read and dropped.
+            if (m_onMessage) {
+                message += payload;
+                if (fin) {
+                    m_onMessage(message);
+                    message.clear();
+                }
+            }
+            continue;
         }
         if (opcode == kOpPing) {
             sendFrame(kOpPong, payload);

@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 struct mg_connection;
@@ -46,6 +47,11 @@ public:
     // Sends one binary message; false once the connection is gone. Safe from
     // any thread.
     bool sendBinary(const QByteArray& payload);
+    // Sends one text message (UTF-8); as sendBinary.
+    bool sendText(const QByteArray& payload);
+    // Called from serve() with each whole message the peer sends (text or
+    // binary); without one, messages are read and dropped.
+    void setMessageHandler(std::function<void(const QByteArray&)> handler) { m_onMessage = std::move(handler); }
     // Sends a close frame with `code` and a reason the browser shows its page.
     void sendClose(int code, const QByteArray& reason);
 
@@ -77,4 +83,5 @@ private:
     std::atomic<bool> m_broken{false};
     qint64 m_lastHeardMs = 0;
     qint64 m_lastPingMs = 0;
+    std::function<void(const QByteArray&)> m_onMessage;
 };
