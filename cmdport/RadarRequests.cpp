@@ -78,6 +78,9 @@ void setGuardZone(tImageClient* client, uint8_t zone, bool enabled, uint32_t sta
 {
     client->SetGuardZoneSetup(zone, startMetres, endMetres, bearingDegrees, widthDegrees);
     client->SetGuardZoneEnable(zone, enabled);
+    // A zone no longer watched has nothing to alarm about.
+    if (!enabled)
+        client->SetGuardZoneAlarmCancel(zone, EGZAlarmBoth);
 }
 
 void setNoTransmitSector(tImageClient* client, uint32_t sector, bool enabled, uint16_t startDdeg, uint16_t endDdeg)

@@ -30,7 +30,8 @@ void setInterferenceReject(tImageClient* client, uint8_t level);
 void setTargetBoost(tImageClient* client, uint8_t level);
 void setNoiseReject(tImageClient* client, uint8_t level);
 // Guard zone 0 or 1: its ring from `startMetres` to `endMetres`, centred on
-// `bearingDegrees` from the bow and `widthDegrees` wide; switched on or off.
+// `bearingDegrees` from the bow and `widthDegrees` wide; switched on or off
+// (off also cancels its alarm).
 void setGuardZone(tImageClient* client, uint8_t zone, bool enabled, uint32_t startMetres, uint32_t endMetres,
                   uint16_t bearingDegrees, uint16_t widthDegrees);
 // A no-transmit sector, angles from the bow in tenths of a degree.

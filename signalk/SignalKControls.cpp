@@ -232,7 +232,10 @@ QJsonObject definitions(const Context& context)
         rangeValues.append(metres);
     rangeControl.insert(QStringLiteral("range"), range(ranges.first(), ranges.last(), 0, "m"));
     rangeControl.insert(QStringLiteral("validValues"), rangeValues);
-    rangeControl.insert(QStringLiteral("units"), QJsonArray{QStringLiteral("m"), QStringLiteral("km"), QStringLiteral("nm")});
+    // "units" as Signal K's meta has it (the SI unit of the value); what a
+    // change may be given in besides.
+    rangeControl.insert(QStringLiteral("units"), QStringLiteral("m"));
+    rangeControl.insert(QStringLiteral("acceptedUnits"), QJsonArray{QStringLiteral("m"), QStringLiteral("km"), QStringLiteral("nm")});
     all.insert(QStringLiteral("range"), rangeControl);
 
     all.insert(QStringLiteral("gain"), percentControl("gain", "Gain", "Receiver gain", "base", true));
@@ -250,31 +253,34 @@ QJsonObject definitions(const Context& context)
     for (int zone = 0; zone < kGuardZones; ++zone) {
         QJsonObject c = control(guardZoneId(zone), zone == 0 ? "Guard zone 1" : "Guard zone 2",
                                 "Ring sector that raises an alarm when echoes enter it; angles from the bow",
-                                "extended", "zone");
+                                "extended", "compound");
+        c.insert(QStringLiteral("format"), QStringLiteral("zone"));
         c.insert(QStringLiteral("properties"), zoneProperties(true));
-        c.insert(QStringLiteral("units"), QJsonArray{QStringLiteral("rad"), QStringLiteral("deg")});
-        c.insert(QStringLiteral("distanceUnits"), QJsonArray{QStringLiteral("m"), QStringLiteral("km"), QStringLiteral("nm")});
+        c.insert(QStringLiteral("acceptedUnits"), QJsonArray{QStringLiteral("rad"), QStringLiteral("deg")});
+        c.insert(QStringLiteral("acceptedDistanceUnits"), QJsonArray{QStringLiteral("m"), QStringLiteral("km"), QStringLiteral("nm")});
         all.insert(guardZoneId(zone), c);
     }
     for (int sector = 0; sector < noTransmitSectorCount(context); ++sector) {
         QJsonObject c = control(sectorId(sector), "No-transmit sector",
                                 "Sector the radar does not transmit into; angles from the bow", "installation",
-                                "sector");
+                                "compound");
+        c.insert(QStringLiteral("format"), QStringLiteral("sector"));
         c.insert(QStringLiteral("properties"), zoneProperties(false));
-        c.insert(QStringLiteral("units"), QJsonArray{QStringLiteral("rad"), QStringLiteral("deg")});
+        c.insert(QStringLiteral("acceptedUnits"), QJsonArray{QStringLiteral("rad"), QStringLiteral("deg")});
         all.insert(sectorId(sector), c);
     }
 
-    QJsonObject serial = control(QStringLiteral("serialNumber"), "Serial number", "Radar serial number", "info", "string");
+    QJsonObject serial = control(QStringLiteral("serialNumber"), "Serial number", "Radar serial number", "base", "string");
     serial.insert(QStringLiteral("readOnly"), true);
     all.insert(QStringLiteral("serialNumber"), serial);
-    QJsonObject fw = control(QStringLiteral("firmwareVersion"), "Firmware version", "Radar software version", "info",
+    QJsonObject fw = control(QStringLiteral("firmwareVersion"), "Firmware version", "Radar software version", "base",
                              "string");
     fw.insert(QStringLiteral("readOnly"), true);
     all.insert(QStringLiteral("firmwareVersion"), fw);
     QJsonObject hours = control(QStringLiteral("operatingTime"), "Operating time", "Time the radar has been on",
-                                "info", "number");
+                                "base", "number");
     hours.insert(QStringLiteral("range"), range(0, 4294967295.0 * 3600.0, 3600, "s"));
+    hours.insert(QStringLiteral("units"), QStringLiteral("s"));
     hours.insert(QStringLiteral("readOnly"), true);
     all.insert(QStringLiteral("operatingTime"), hours);
     return all;
