@@ -105,6 +105,7 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
     m_ImageClient = new tImageClient();
     m_TrackingClient = new tTargetTrackingClient();
+    tRadarReports::instance().setTrackingClient(m_TrackingClient);
 
     ui = new Ui::GUIDemo;
     ui->setupUi(this);
@@ -302,6 +303,7 @@ GUIDemo::~GUIDemo()
     m_Console = nullptr;
 
     RemoveTrackingObservers();
+    tRadarReports::instance().setTrackingClient(nullptr);
     m_TrackingClient->Disconnect();
     m_ImageClient->Disconnect();
     RemoveImageObservers();

@@ -87,6 +87,21 @@ void tRadarReports::touch()
     changed();
 }
 
+void tRadarReports::setTrackingClient(tTargetTrackingClient* client)
+{
+    std::lock_guard<std::mutex> hold(m_trackingLock);
+    m_tracking = client;
+}
+
+bool tRadarReports::withTrackingClient(const std::function<void(tTargetTrackingClient*)>& use)
+{
+    std::lock_guard<std::mutex> hold(m_trackingLock);
+    if (!m_tracking)
+        return false;
+    use(m_tracking);
+    return true;
+}
+
 tRadarReports::Snapshot tRadarReports::snapshot() const
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -12,7 +12,10 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+
+namespace Vesmar { namespace RadarSDK { class tTargetTrackingClient; } }
 
 class tRadarReports
 {
@@ -46,6 +49,13 @@ public:
     // record, the target board): wakes the waiters.
     void touch();
 
+    // The tracking client targets are acquired and cancelled with; null
+    // before the window makes it and once it starts to go.
+    void setTrackingClient(Vesmar::RadarSDK::tTargetTrackingClient* client);
+    // Calls `use` with the tracking client while it cannot go away; false
+    // (and no call) when there is none.
+    bool withTrackingClient(const std::function<void(Vesmar::RadarSDK::tTargetTrackingClient*)>& use);
+
     Snapshot snapshot() const;
     // Waits until the revision differs from `seen` or `timeoutMs` passed;
     // returns the revision now.
@@ -57,4 +67,6 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     Snapshot m_state;
+    std::mutex m_trackingLock;
+    Vesmar::RadarSDK::tTargetTrackingClient* m_tracking = nullptr;
 };

@@ -15,6 +15,10 @@
 #include <civetweb.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QtMath>
+
+#include <QRVClient/tTargetTrackingClient.h>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +26,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -351,14 +357,105 @@ int tSignalKApi::serveRadars(mg_connection* conn, const QString& rest)
         return sendObject(conn, QJsonObject{{QStringLiteral("state"), QStringLiteral("COMPLETED")},
                                             {QStringLiteral("statusCode"), 200}});
     }
-    if (parts.size() == 2 && what == QLatin1String("targets")) {
-        if (!reading)
-            return notAllowed(conn, "GET, HEAD");
-        return sendObject(conn, SignalKDocuments::targets(id, tTargetBoard::instance().snapshot()));
+    if (what == QLatin1String("targets") && parts.size() <= 3) {
+        if (parts.size() == 2 && reading)
+            return sendObject(conn, SignalKDocuments::targets(id, tTargetBoard::instance().snapshot()));
+        if (parts.size() == 2 && verb == QLatin1String("POST"))
+            return acquireTarget(conn);
+        if (parts.size() == 3 && verb == QLatin1String("DELETE"))
+            return cancelTarget(conn, parts.at(2));
+        return notAllowed(conn, parts.size() == 2 ? "GET, HEAD, POST" : "DELETE");
     }
     if (parts.size() == 2 && what == QLatin1String("spokes"))
         return sendError(conn, 400, QStringLiteral("a WebSocket handshake is expected here"));
     return sendError(conn, 404, QStringLiteral("not found"));
+}
+
+int tSignalKApi::acquireTarget(mg_connection* conn)
+{
+    const QString address = remoteAddress(conn);
+    QString reason;
+    if (refused(address, QStringLiteral("target acquisition"), &reason))
+        return sendError(conn, 403, reason);
+    QByteArray body;
+    if (!readBody(conn, &body))
+        return sendError(conn, 413, QStringLiteral("the body is longer than %1 bytes").arg(kMaxBodyBytes));
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QJsonValue bearingField = object.value(QStringLiteral("bearing"));
+    const QJsonValue distanceField = object.value(QStringLiteral("distance"));
+    const QString units = object.value(QStringLiteral("units")).toString();
+    const QString distanceUnits = object.value(QStringLiteral("distanceUnits")).toString();
+    QString error;
+    double bearing = bearingField.toDouble();
+    double distance = distanceField.toDouble();
+    if (!bearingField.isDouble() || !distanceField.isDouble())
+        error = QStringLiteral("the body must be JSON with numeric bearing and distance");
+    else if (units == QLatin1String("deg"))
+        bearing = qDegreesToRadians(bearing);
+    else if (!units.isEmpty() && units != QLatin1String("rad"))
+        error = QStringLiteral("bearing takes units rad or deg, not \"%1\"").arg(units);
+    if (error.isEmpty()) {
+        if (distanceUnits == QLatin1String("nm"))
+            distance *= 1852.0;
+        else if (distanceUnits == QLatin1String("km"))
+            distance *= 1000.0;
+        else if (!distanceUnits.isEmpty() && distanceUnits != QLatin1String("m"))
+            error = QStringLiteral("distance takes units m, km or nm, not \"%1\"").arg(distanceUnits);
+    }
+    const int maxRange = SignalKControls::supportedRanges(SignalKControls::current()).last();
+    if (error.isEmpty() && (distance <= 0 || distance > maxRange))
+        error = QStringLiteral("distance %1 m is out of range 0..%2 m").arg(distance).arg(maxRange);
+    if (!error.isEmpty()) {
+        logLine(QStringLiteral("[SignalK] refused target acquisition from %1: %2").arg(address, error), true);
+        return sendError(conn, 400, error);
+    }
+    int degrees = int(std::lround(qRadiansToDegrees(bearing))) % 360;
+    if (degrees < 0)
+        degrees += 360;
+    static std::atomic<quint32> nextClientId{1};
+    const quint32 clientId = nextClientId++;
+    const auto metres = uint32_t(std::lround(distance));
+    const bool sent = tRadarReports::instance().withTrackingClient([&](Vesmar::RadarSDK::tTargetTrackingClient* tracking) {
+        tracking->Acquire(clientId, metres, uint16_t(degrees), Vesmar::RadarSDK::eBearingReference(0));
+    });
+    if (!sent)
+        return sendError(conn, 503, QStringLiteral("no radar is connected"));
+    logLine(QStringLiteral("[SignalK] %1: acquire target at %2 deg %3 m").arg(address).arg(degrees).arg(metres), true);
+    // The track's id is the radar's: given once it reports the track.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kAcquireWaitMs) {
+        for (const Vesmar::RadarSDK::tTarget& t : tTargetBoard::instance().snapshot())
+            if (t.clientID == clientId)
+                return sendObject(conn, QJsonObject{{QStringLiteral("success"), true},
+                                                    {QStringLiteral("targetId"), t.serverID},
+                                                    {QStringLiteral("status"), QStringLiteral("acquiring")}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    sendJson(conn, 202, SignalKDocuments::compact(QJsonObject{{QStringLiteral("success"), true},
+                                                              {QStringLiteral("status"), QStringLiteral("acquiring")}}));
+    return 202;
+}
+
+int tSignalKApi::cancelTarget(mg_connection* conn, const QString& targetId)
+{
+    const QString address = remoteAddress(conn);
+    QString reason;
+    if (refused(address, QStringLiteral("cancel of target %1").arg(targetId), &reason))
+        return sendError(conn, 403, reason);
+    bool number = false;
+    const int serverId = targetId.toInt(&number);
+    bool known = false;
+    for (const Vesmar::RadarSDK::tTarget& t : tTargetBoard::instance().snapshot())
+        known = known || (number && t.serverID == serverId);
+    if (!known)
+        return sendError(conn, 404, QStringLiteral("no target \"%1\"").arg(targetId));
+    const bool sent = tRadarReports::instance().withTrackingClient(
+        [&](Vesmar::RadarSDK::tTargetTrackingClient* tracking) { tracking->Cancel(uint32_t(serverId)); });
+    if (!sent)
+        return sendError(conn, 503, QStringLiteral("no radar is connected"));
+    logLine(QStringLiteral("[SignalK] %1: cancel target %2").arg(address).arg(serverId), true);
+    return sendObject(conn, QJsonObject{{QStringLiteral("success"), true}});
 }
 
 void tSignalKApi::serveWebSocket(mg_connection* conn, const QString& path, int socket,

@@ -31,6 +31,9 @@ public:
     // Longest the delta stream waits before it looks for changes the radar's
     // reports do not announce (targets).
     static constexpr int kStreamPollMs = 250;
+    // Longest a target acquisition waits for the radar to report the new
+    // track, whose id it answers with (202 without one after that).
+    static constexpr int kAcquireWaitMs = 3000;
 
     tSignalKApi();
     ~tSignalKApi() override;
@@ -56,6 +59,8 @@ public:
 
 private:
     int serveRadars(mg_connection* conn, const QString& rest);
+    int acquireTarget(mg_connection* conn);
+    int cancelTarget(mg_connection* conn, const QString& targetId);
     void serveSpokes(mg_connection* conn, int socket, const std::atomic<bool>* stopping);
     void serveStream(mg_connection* conn, int socket, const std::atomic<bool>* stopping);
 

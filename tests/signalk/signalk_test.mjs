@@ -125,7 +125,9 @@ writeFileSync(path.join(dataRoot, 'data/radar/data/config.txt'), [
   `radar_web_port=${webPort}`, 'radar_web_control=1', '',
 ].join('\n'));
 writeFileSync(path.join(dataRoot, 'scenario.txt'),
-  'radar serial=SIMR-0001 model=V4 warmup=0 mode=transmit rpm=48 range=5556\n');
+  'radar serial=SIMR-0001 model=V4 warmup=0 mode=transmit rpm=48 range=5556\n' +
+  // One ship dead ahead of own ship, which lies still heading north.
+  'ownship heading=0 speed=0\ntarget x=0 y=2000 course=90 speed=4 size=60 name=Probe\n');
 const env = { ...process.env, QRV_SIM_SCENARIO: path.join(dataRoot, 'scenario.txt') };
 delete env.DISPLAY;
 delete env.WAYLAND_DISPLAY;
@@ -261,6 +263,24 @@ try {
 
   await revolutionsMatch();
 
+  // A target acquired where the ship is, then cancelled.
+  let acquired = await fetch(`${base}${radars}/SIMR-0001/targets`, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ bearing: 0, distance: 2000 }),
+  });
+  check(acquired.status === 200, `a target acquired (${acquired.status})`);
+  const { targetId } = await acquired.json();
+  const tracked = await waitFor('the new target in the list', async () =>
+    (await getJson(`${radars}/SIMR-0001/targets`)).targets.find((t) => t.id === targetId), 10000);
+  check(['acquiring', 'tracking'].includes(tracked.status) && Math.abs(tracked.position.distance - 2000) < 200 &&
+        Math.abs(Math.sin(tracked.position.bearing)) < 0.1, 'the target lies where it was acquired, bearing in radians');
+  const badTarget = await fetch(`${base}${radars}/SIMR-0001/targets`, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ bearing: 0 }),
+  });
+  check(badTarget.status === 400, 'an acquisition without distance is 400');
+  check((await fetch(`${base}${radars}/SIMR-0001/targets/99999`, { method: 'DELETE' })).status === 404,
+        'cancelling an unknown target is 404');
+
   // The delta stream.
   const stream = await openSocket(`ws://127.0.0.1:${webPort}/signalk/v1/stream?subscribe=all`, false);
   await waitFor('hello and the controls\' meta', () => deltas(stream).some((d) => d.updates.some((u) => u.meta)), 5000);
@@ -294,6 +314,16 @@ try {
   await waitFor('the guard-zone notification back to normal', () =>
     valuesOf(stream, /radarGuardZone/).some((v) => v.path === zone1 && v.value?.state === 'normal'), 30000);
   check(true, 'the guard-zone alarm returned to normal');
+
+  // The cancelled target leaves the stream as null.
+  await waitFor('the acquired target on the stream', () =>
+    valuesOf(stream, /\.targets\./).some((v) => v.path === `radars.SIMR-0001.targets.${targetId}` && v.value), 10000);
+  const cancelled = await fetch(`${base}${radars}/SIMR-0001/targets/${targetId}`, { method: 'DELETE' });
+  check(cancelled.status === 200 && (await cancelled.json()).success === true, 'the target cancelled');
+  await waitFor('the target as null on the stream', () =>
+    valuesOf(stream, /\.targets\./).some((v) => v.path === `radars.SIMR-0001.targets.${targetId}` && v.value === null),
+    10000);
+  check(true, 'a cancelled target leaves the stream as null');
 
   // A change sent on the stream, like a PUT.
   stream.send(JSON.stringify({ requestId: 'r1', put: { path: 'radars.SIMR-0001.controls.rain', value: 25 } }));

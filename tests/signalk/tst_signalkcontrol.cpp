@@ -308,6 +308,10 @@ void tst_SignalKControl::refusedWhenControlIsOff()
     QVERIFY(reply.json().value("message").toString().contains("radar_web_control"));
     QVERIFY(log().contains("[SignalK] refused change of gain from 127.0.0.1"));
     QCOMPARE(state().value("gain").toInt(), gain);
+    // Targets are changes too.
+    QCOMPARE(request(m_webPort, "POST", QByteArray(kRadar) + "/targets", R"({"bearing":0,"distance":1000})").status, 403);
+    QCOMPARE(request(m_webPort, "DELETE", QByteArray(kRadar) + "/targets/1").status, 403);
+    QVERIFY(log().contains("[SignalK] refused target acquisition from 127.0.0.1"));
     // Reading stays open.
     QCOMPARE(request(m_webPort, "GET", QByteArray(kRadar) + "/controls").status, 200);
     configure("radar_web_control=0\n");
