@@ -480,7 +480,9 @@ void tSignalKApi::serveWebSocket(mg_connection* conn, const QString& path, int s
 void tSignalKApi::serveSpokes(mg_connection* conn, int socket, const std::atomic<bool>* stopping)
 {
     tViewerSocket channel(conn, socket, stopping);
-    if (!channel.handshake())
+    // A revolution of byte samples is some 2 MB: compressed where the client
+    // offers it, which every browser does.
+    if (!channel.handshake(true))
         return;
     if (m_spokeViewers.fetch_add(1) >= kMaxSpokeViewers) {
         --m_spokeViewers;

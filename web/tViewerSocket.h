@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 struct mg_connection;
@@ -35,14 +36,18 @@ public:
     // `socket` is the descriptor under `conn`; `stopping` turns true when the
     // server shuts down.
     tViewerSocket(mg_connection* conn, int socket, const std::atomic<bool>* stopping);
+    ~tViewerSocket();
     tViewerSocket(const tViewerSocket&) = delete;
     tViewerSocket& operator=(const tViewerSocket&) = delete;
 
     // The Sec-WebSocket-Accept value for a client's key.
     static QByteArray acceptKey(const QByteArray& key);
     // Answers the upgrade request with 101, or with 400 when it is no
-    // WebSocket handshake (then false).
-    bool handshake();
+    // WebSocket handshake (then false). With `offerCompression`, a browser
+    // that offers permessage-deflate (RFC 7692) gets its messages compressed
+    // (zlib, fastest level, the context kept from message to message).
+    bool handshake(bool offerCompression = false);
+    bool compressing() const { return m_deflater != nullptr; }
 
     // Sends one binary message; false once the connection is gone. Safe from
     // any thread.
@@ -84,4 +89,6 @@ private:
     qint64 m_lastHeardMs = 0;
     qint64 m_lastPingMs = 0;
     std::function<void(const QByteArray&)> m_onMessage;
+    struct Deflater;
+    std::unique_ptr<Deflater> m_deflater; // written under m_writeLock
 };

@@ -72,10 +72,13 @@ async function measure(viewers) {
   }
   await sleep(3000);
   bytes.fill(0);
+  // What crossed the network, compressed or not.
+  const wire0 = sockets.map((ws) => ws._socket.bytesRead);
   const t0 = process.hrtime.bigint();
   const c0 = cpuTicks();
   await sleep(seconds * 1000);
   const c1 = cpuTicks();
+  sockets.forEach((ws, i) => { bytes[i] = ws._socket.bytesRead - wire0[i]; });
   const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
   const perViewer = viewers ? bytes.reduce((a, b) => a + b, 0) / viewers : 0;
   for (const ws of sockets) ws.close();

@@ -200,6 +200,7 @@ async function revolutionsMatch() {
   }, 20000);
   own.close();
   sk.close();
+  check(sk.extensions.includes('permessage-deflate'), 'the spokes are sent compressed to a client that offers it');
   check(revolution.every((s) => s.data.length === 1024), 'every spoke carries 1024 samples, a byte each');
   check(revolution.every((s) => [...s.data].every((v) => v < 16)), 'samples are the radar\'s 16 values');
   check(revolution.every((s, i) => s.angle === theirs[i].angle && s.range === theirs[i].range &&
