@@ -51,13 +51,15 @@ bool listsToken(const QByteArray& value, const QByteArray& token)
 
 } // namespace
 
-// One compressor for the connection's messages: raw deflate, its context
+// One compressor for the connection's messages: raw deflate, run-length
+// matching only (radar samples are runs; it costs a third of full matching
+// and compresses them better), its context
 // kept from message to message (as RFC 7692 allows unless told otherwise).
 struct tViewerSocket::Deflater
 {
     z_stream stream{};
     bool ready = false;
-    Deflater() { ready = deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater() { ready = deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK; }
     ~Deflater()
     {
         if (ready)

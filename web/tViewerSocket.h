@@ -45,7 +45,8 @@ public:
     // Answers the upgrade request with 101, or with 400 when it is no
     // WebSocket handshake (then false). With `offerCompression`, a browser
     // that offers permessage-deflate (RFC 7692) gets its messages compressed
-    // (zlib, fastest level, the context kept from message to message).
+    // (zlib, fastest level, run-length matching, the context kept from
+    // message to message).
     bool handshake(bool offerCompression = false);
     bool compressing() const { return m_deflater != nullptr; }
 
