@@ -6,6 +6,7 @@
 #include "capture/MyImageThread.h"
 #include "cmdport/MyRadarCommandThread.h"
 #include "radarlink/GUIDemo.h"
+#include "signalk/tSignalKApi.h"
 #include "web/tWebServer.h"
 
 #include <QApplication>
@@ -77,6 +78,9 @@ int main(int argc, char* argv[])
 
     // Read-only web view beside the command port, when the configuration asks.
     tWebServer web;
+    // The Signal K Radar API, on the web view's own port.
+    tSignalKApi signalk;
+    web.addExtension(QString::fromLatin1(tSignalKApi::kPrefix), &signalk);
     web.startFromConfig();
 
     QTimer::singleShot(2500, [window] {

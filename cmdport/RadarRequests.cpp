@@ -43,3 +43,49 @@ void setManualSea(tImageClient* client, uint8_t level)
 }
 
 } // namespace RadarRequests
+
+namespace RadarRequests {
+
+using namespace Vesmar::RadarSDK;
+
+void setAutoGain(tImageClient* client, uint8_t level)
+{
+    client->SetGain(EGainAuto, level);
+}
+
+void setAutoSea(tImageClient* client)
+{
+    client->SetSeaClutter(EGainAuto, 0, 0, ESeaValidMode);
+}
+
+void setInterferenceReject(tImageClient* client, uint8_t level)
+{
+    client->SetInterferenceReject(level);
+}
+
+void setTargetBoost(tImageClient* client, uint8_t level)
+{
+    client->SetTargetBoost(level);
+}
+
+void setNoiseReject(tImageClient* client, uint8_t level)
+{
+    client->SetNoiseReject(level);
+}
+
+void setGuardZone(tImageClient* client, uint8_t zone, bool enabled, uint32_t startMetres, uint32_t endMetres,
+                  uint16_t bearingDegrees, uint16_t widthDegrees)
+{
+    client->SetGuardZoneSetup(zone, startMetres, endMetres, bearingDegrees, widthDegrees);
+    client->SetGuardZoneEnable(zone, enabled);
+    // A zone no longer watched has nothing to alarm about.
+    if (!enabled)
+        client->SetGuardZoneAlarmCancel(zone, EGZAlarmBoth);
+}
+
+void setNoTransmitSector(tImageClient* client, uint32_t sector, bool enabled, uint16_t startDdeg, uint16_t endDdeg)
+{
+    client->SetSectorBlankingSetup(sector, enabled, startDdeg, endDdeg);
+}
+
+} // namespace RadarRequests

@@ -25,6 +25,7 @@
 #include "pagebase/ClientErrorName.h"
 #include "radarlink/tMultiRadar.h"
 #include "radarlink/tScannerInfo.h"
+#include "signalk/tRadarReports.h"
 #include "tabs/tTabErrors.h"
 #include "tabs/tTabFeatures.h"
 #include "tabs/tTabPerfMonitor.h"
@@ -110,6 +111,7 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
 
     m_ImageClient = new tImageClient();
     m_TrackingClient = new tTargetTrackingClient();
+    tRadarReports::instance().setTrackingClient(m_TrackingClient);
 
     ui = new Ui::GUIDemo;
     ui->setupUi(this);
@@ -353,10 +355,12 @@ GUIDemo::~GUIDemo()
     m_Console = nullptr;
 
     RemoveTrackingObservers();
+    tRadarReports::instance().setTrackingClient(nullptr);
     m_TrackingClient->Disconnect();
     m_ImageClient->Disconnect();
     RemoveImageObservers();
     tTargetBoard::instance().clear();
+    tRadarReports::instance().clear();
 
     // Nothing can call the capture any more: every observer is gone.
     delete m_Image;
@@ -680,6 +684,7 @@ void GUIDemo::UpdateMode_slot()
     }
     m_ScannerInfo->UpdateMode(mode);
     m_VideoState->UpdateMode(mode.state);
+    tRadarReports::instance().updateMode(mode);
 
     int power = 0;
     switch (mode.state) {
@@ -708,6 +713,7 @@ void GUIDemo::UpdateProperties_slot()
     }
     m_ScannerInfo->UpdateProperties(properties);
     m_TabImage->UpdateProperties(properties);
+    tRadarReports::instance().updateProperties(properties);
 }
 
 void GUIDemo::UpdateSetup_slot()
@@ -726,12 +732,16 @@ void GUIDemo::UpdateSetup_slot()
     m_Console->SetRadarSettings(setup.range_dm / 10, percent(setup.gainLevel), percent(setup.seaLevel),
                                 percent(setup.rainLevel));
 
-    QMutexLocker locker(&tRadarStatus::lock());
-    tRadarStatus& status = tRadarStatus::instance();
-    status.range = int(setup.range_dm / 10);
-    status.gain = (setup.gainLevel * 100 + 127) / 255;
-    status.rain = (setup.rainLevel * 100 + 127) / 255;
-    status.ftc = (setup.ftcLevel * 100 + 127) / 255;
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus& status = tRadarStatus::instance();
+        status.range = int(setup.range_dm / 10);
+        status.gain = (setup.gainLevel * 100 + 127) / 255;
+        status.rain = (setup.rainLevel * 100 + 127) / 255;
+        status.ftc = (setup.ftcLevel * 100 + 127) / 255;
+    }
+    // After the status record, so the API's readers find both new.
+    tRadarReports::instance().updateSetup(setup);
 }
 
 void GUIDemo::UpdateSetupExtended_slot()
@@ -749,9 +759,12 @@ void GUIDemo::UpdateSetupExtended_slot()
         m_TabPPI->SetDoppler(setup.dopplerMode);
         m_TabPPITM->SetDoppler(setup.dopplerMode);
     }
-    QMutexLocker locker(&tRadarStatus::lock());
-    tRadarStatus::instance().sea = setup.seaLevel;
-    tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
+    {
+        QMutexLocker locker(&tRadarStatus::lock());
+        tRadarStatus::instance().sea = setup.seaLevel;
+        tRadarStatus::instance().rpm = setup.rotationSpeed_drpm / 10;
+    }
+    tRadarReports::instance().updateSetupExtended(setup);
 }
 
 void GUIDemo::UpdateAdvancedState_slot()
@@ -907,6 +920,8 @@ void GUIDemo::UpdatePulseConfiguration_slot()
 void GUIDemo::UpdateBlankingConfiguration_slot()
 {
     HandCopy(m_ReportLock, m_BlankingSectors, m_TabSectorBlanking, &tTabSectorBlanking::UpdateBlankingConfiguration);
+    QMutexLocker locker(&m_ReportLock);
+    tRadarReports::instance().updateBlanking(m_BlankingSectors);
 }
 
 void GUIDemo::UpdateHSCraftConfiguration_slot()

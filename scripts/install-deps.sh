@@ -12,6 +12,7 @@ packages=(
   netcat-openbsd
   libcivetweb-dev libpng-dev chromium
   libsystemd-dev mold
+  protobuf-compiler libprotobuf-dev
   dpkg-dev lintian systemd
   gpsd gpsd-clients iproute2
 )

@@ -5,6 +5,8 @@
 #include <civetweb.h>
 
 #include <QCryptographicHash>
+
+#include <zlib.h>
 #include <QList>
 
 #include <chrono>
@@ -49,6 +51,44 @@ bool listsToken(const QByteArray& value, const QByteArray& token)
 
 } // namespace
 
+// One compressor for the connection's messages: raw deflate, run-length
+// matching only (radar samples are runs; it costs a third of full matching
+// and compresses them better), its context
+// kept from message to message (as RFC 7692 allows unless told otherwise).
+struct tViewerSocket::Deflater
+{
+    z_stream stream{};
+    bool ready = false;
+    Deflater() { ready = deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK; }
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    // The message compressed and flushed, without the flush's final
+    // 00 00 FF FF; empty on failure.
+    QByteArray compress(const QByteArray& message)
+    {
+        QByteArray out(int(deflateBound(&stream, uLong(message.size()))) + 16, Qt::Uninitialized);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(message.constData()));
+        stream.avail_in = uInt(message.size());
+        int produced = 0;
+        do {
+            if (produced == out.size())
+                out.resize(out.size() * 2);
+            stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+            stream.avail_out = uInt(out.size() - produced);
+            if (deflate(&stream, Z_SYNC_FLUSH) == Z_STREAM_ERROR)
+                return QByteArray();
+            produced = out.size() - int(stream.avail_out);
+        } while (stream.avail_out == 0);
+        out.resize(produced);
+        if (out.endsWith(QByteArray("\x00\x00\xff\xff", 4)))
+            out.chop(4);
+        return out;
+    }
+};
+
 tViewerSocket::tViewerSocket(mg_connection* conn, int socket, const std::atomic<bool>* stopping)
     : m_conn(conn), m_socket(socket), m_stopping(stopping)
 {
@@ -56,12 +96,14 @@ tViewerSocket::tViewerSocket(mg_connection* conn, int socket, const std::atomic<
     m_lastPingMs = m_lastHeardMs;
 }
 
+tViewerSocket::~tViewerSocket() = default;
+
 QByteArray tViewerSocket::acceptKey(const QByteArray& key)
 {
     return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
 }
 
-bool tViewerSocket::handshake()
+bool tViewerSocket::handshake(bool offerCompression)
 {
     const mg_request_info* info = mg_get_request_info(m_conn);
     const QByteArray key = header(info, "Sec-WebSocket-Key");
@@ -71,8 +113,29 @@ bool tViewerSocket::handshake()
         return false;
     }
     mg_disable_connection_keep_alive(m_conn);
+    QByteArray extension;
+    if (offerCompression) {
+        // The first offer of permessage-deflate, taken when it asks for
+        // nothing this compressor does not do (a smaller window).
+        for (const QByteArray& offer : header(info, "Sec-WebSocket-Extensions").split(',')) {
+            const QList<QByteArray> parameters = offer.split(';');
+            if (parameters.first().trimmed() != "permessage-deflate")
+                continue;
+            bool acceptable = true;
+            for (int i = 1; i < parameters.size(); ++i)
+                acceptable = acceptable && parameters[i].trimmed().startsWith("client_");
+            if (!acceptable)
+                continue;
+            auto deflater = std::make_unique<Deflater>();
+            if (deflater->ready) {
+                m_deflater = std::move(deflater);
+                extension = "Sec-WebSocket-Extensions: permessage-deflate\r\n";
+            }
+            break;
+        }
+    }
     const QByteArray reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                             "Sec-WebSocket-Accept: " + acceptKey(key) + "\r\n\r\n";
+                             "Sec-WebSocket-Accept: " + acceptKey(key) + "\r\n" + extension + "\r\n";
     std::lock_guard<std::mutex> hold(m_writeLock);
     if (mg_write(m_conn, reply.constData(), size_t(reply.size())) != reply.size()) {
         m_broken = true;
@@ -81,11 +144,21 @@ bool tViewerSocket::handshake()
     return true;
 }
 
-bool tViewerSocket::sendFrame(int opcode, const QByteArray& payload)
+bool tViewerSocket::sendFrame(int opcode, const QByteArray& message)
 {
+    // Compression keeps its context from message to message, so messages
+    // are compressed in the order they are written.
+    std::unique_lock<std::mutex> hold(m_writeLock, std::defer_lock);
+    QByteArray payload = message;
+    bool compressed = false;
+    if (m_deflater && (opcode == kOpBinary || opcode == kOpText)) {
+        hold.lock();
+        payload = m_deflater->compress(message);
+        compressed = true;
+    }
     QByteArray frame;
     frame.reserve(payload.size() + 10);
-    frame.append(char(0x80 | opcode));
+    frame.append(char(0x80 | (compressed ? 0x40 : 0) | opcode));
     const qint64 n = payload.size();
     if (n < 126) {
         frame.append(char(n));
@@ -99,7 +172,8 @@ bool tViewerSocket::sendFrame(int opcode, const QByteArray& payload)
             frame.append(char((n >> shift) & 0xFF));
     }
     frame.append(payload);
-    std::lock_guard<std::mutex> hold(m_writeLock);
+    if (!hold.owns_lock())
+        hold.lock();
     if (m_broken || m_closeSent)
         return false;
     if (opcode == kOpClose)
@@ -114,6 +188,11 @@ bool tViewerSocket::sendFrame(int opcode, const QByteArray& payload)
 bool tViewerSocket::sendBinary(const QByteArray& payload)
 {
     return sendFrame(kOpBinary, payload);
+}
+
+bool tViewerSocket::sendText(const QByteArray& payload)
+{
+    return sendFrame(kOpText, payload);
 }
 
 void tViewerSocket::sendClose(int code, const QByteArray& reason)
@@ -172,6 +251,7 @@ int tViewerSocket::fail(int code, const char* reason)
 int tViewerSocket::serve()
 {
     int messageBytes = -1; // bytes of the fragmented message under way; -1 when none
+    QByteArray message;    // its bytes, when someone listens
     char head[2];
     while (readExactly(head, 2)) {
         const unsigned char b0 = static_cast<unsigned char>(head[0]);
@@ -179,7 +259,9 @@ int tViewerSocket::serve()
         const bool fin = b0 & 0x80;
         const int opcode = b0 & 0x0F;
         const bool control = opcode & 0x08;
-        if (b0 & 0x70)
+        // A compressed message (RSV1) only where compression was agreed; it
+        // is one a viewer never needs to say, so it is dropped unread.
+        if ((b0 & 0x30) || ((b0 & 0x40) && (!m_deflater || m_onMessage || control)))
             return fail(kCloseProtocolError, "reserved bits set");
         if (!(b1 & 0x80))
             return fail(kCloseProtocolError, "frames from a browser must be masked");
@@ -214,7 +296,16 @@ int tViewerSocket::serve()
         m_lastHeardMs = nowMs();
         if (!control) {
             messageBytes = fin ? -1 : int(sofar + length);
-            continue; // a viewer has nothing to say; its messages are read and dropped
+            // A viewer of the picture has nothing to say; its messages are
+            // read and dropped.
+            if (m_onMessage) {
+                message += payload;
+                if (fin) {
+                    m_onMessage(message);
+                    message.clear();
+                }
+            }
+            continue;
         }
         if (opcode == kOpPing) {
             sendFrame(kOpPong, payload);

@@ -10,6 +10,8 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 struct mg_connection;
@@ -34,18 +36,28 @@ public:
     // `socket` is the descriptor under `conn`; `stopping` turns true when the
     // server shuts down.
     tViewerSocket(mg_connection* conn, int socket, const std::atomic<bool>* stopping);
+    ~tViewerSocket();
     tViewerSocket(const tViewerSocket&) = delete;
     tViewerSocket& operator=(const tViewerSocket&) = delete;
 
     // The Sec-WebSocket-Accept value for a client's key.
     static QByteArray acceptKey(const QByteArray& key);
     // Answers the upgrade request with 101, or with 400 when it is no
-    // WebSocket handshake (then false).
-    bool handshake();
+    // WebSocket handshake (then false). With `offerCompression`, a browser
+    // that offers permessage-deflate (RFC 7692) gets its messages compressed
+    // (zlib, fastest level, run-length matching, the context kept from
+    // message to message).
+    bool handshake(bool offerCompression = false);
+    bool compressing() const { return m_deflater != nullptr; }
 
     // Sends one binary message; false once the connection is gone. Safe from
     // any thread.
     bool sendBinary(const QByteArray& payload);
+    // Sends one text message (UTF-8); as sendBinary.
+    bool sendText(const QByteArray& payload);
+    // Called from serve() with each whole message the peer sends (text or
+    // binary); without one, messages are read and dropped.
+    void setMessageHandler(std::function<void(const QByteArray&)> handler) { m_onMessage = std::move(handler); }
     // Sends a close frame with `code` and a reason the browser shows its page.
     void sendClose(int code, const QByteArray& reason);
 
@@ -77,4 +89,7 @@ private:
     std::atomic<bool> m_broken{false};
     qint64 m_lastHeardMs = 0;
     qint64 m_lastPingMs = 0;
+    std::function<void(const QByteArray&)> m_onMessage;
+    struct Deflater;
+    std::unique_ptr<Deflater> m_deflater; // written under m_writeLock
 };

@@ -12,6 +12,7 @@
 #include "web/tSpokeFeed.h"
 #include "web/tTargetBoard.h"
 #include "web/tViewerSocket.h"
+#include "web/tWebExtension.h"
 
 #include <civetweb.h>
 
@@ -312,6 +313,9 @@ tWebServer::Outcome tWebServer::tryStart(const QString& bind, int port, QString*
     // The upgrade request is taken over whole in the connect handler, which
     // then tells CivetWeb not to go on with its own WebSocket.
     mg_set_websocket_handler(context, "/api/spokes$", &tWebServer::viewerConnecting, nullptr, nullptr, nullptr, this);
+    for (const auto& extension : qAsConst(m_extensions))
+        mg_set_websocket_handler(context, (extension.first + QStringLiteral("/**")).toUtf8().constData(),
+                                 &tWebServer::extensionConnecting, nullptr, nullptr, nullptr, this);
     mg_set_request_handler(context, "/", &tWebServer::handleRequest, this);
     m_context = context;
     logLine(QStringLiteral("[Web]    web view on http://%1/").arg(address), true);
@@ -346,12 +350,49 @@ int tWebServer::port() const
     return n > 0 ? ports[0].port : 0;
 }
 
-int tWebServer::handleRequest(mg_connection* conn, void*)
+void tWebServer::addExtension(const QString& prefix, tWebExtension* extension)
+{
+    m_extensions.append(qMakePair(prefix, extension));
+}
+
+tWebExtension* tWebServer::extensionFor(const QString& path) const
+{
+    for (const auto& extension : m_extensions)
+        if (path == extension.first || path.startsWith(extension.first + QLatin1Char('/')))
+            return extension.second;
+    return nullptr;
+}
+
+int tWebServer::extensionConnecting(const mg_connection* conn, void* self)
+{
+    // As viewerConnecting: the connection is this worker's own.
+    auto* server = static_cast<tWebServer*>(self);
+    auto* writable = const_cast<mg_connection*>(conn);
+    const mg_request_info* info = mg_get_request_info(writable);
+    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(info->local_uri_raw ? info->local_uri_raw : ""));
+    const QString path = QString::fromUtf8(decoded.constData(), decoded.size());
+    tWebExtension* extension = server->extensionFor(path);
+    const int socket = PeerSocket::find(info->remote_addr, info->remote_port, info->server_port);
+    if (!extension || socket == PeerSocket::kNone) {
+        mg_send_http_error(writable, extension ? 503 : 404, "%s", "no WebSocket here");
+        return 1;
+    }
+    extension->serveWebSocket(writable, path, socket, &server->m_stopping);
+    return 1;
+}
+
+int tWebServer::handleRequest(mg_connection* conn, void* self)
 {
     const mg_request_info* info = mg_get_request_info(conn);
     if (std::strcmp(info->request_method, "POST") == 0 && info->local_uri_raw
         && std::strncmp(info->local_uri_raw, "/api/record/", 12) == 0)
         return sendRecord(conn, info->local_uri_raw);
+    {
+        const QByteArray raw = QByteArray::fromPercentEncoding(QByteArray(info->local_uri_raw ? info->local_uri_raw : ""));
+        const QString path = QString::fromUtf8(raw.constData(), raw.size());
+        if (tWebExtension* extension = static_cast<tWebServer*>(self)->extensionFor(path))
+            return extension->handleRequest(conn, path);
+    }
     if (std::strcmp(info->request_method, "GET") != 0 && !isHead(conn)) {
         mg_response_header_start(conn, 405);
         mg_response_header_add(conn, "Allow", "GET, HEAD", -1);

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +18,7 @@
 
 struct mg_context;
 struct mg_connection;
+class tWebExtension;
 
 class tWebServer
 {
@@ -59,6 +62,10 @@ public:
     // is taken), or nothing when its port is 0 (the default).
     bool startFromConfig();
 
+    // Hands every request and WebSocket under `prefix` (e.g. "/signalk") to
+    // `extension`, which outlives the server. Before start().
+    void addExtension(const QString& prefix, tWebExtension* extension);
+
 private:
     enum Outcome { Started, Busy, Invalid };
     // One attempt; the line to log in `failure` when it fails.
@@ -67,6 +74,10 @@ private:
     static int viewerConnecting(const mg_connection* conn, void* self);
     int serveViewer(mg_connection* conn);
     static int connectionOpened(const mg_connection* conn, void** connectionData);
+    static int extensionConnecting(const mg_connection* conn, void* self);
+    tWebExtension* extensionFor(const QString& path) const;
+
+    QVector<QPair<QString, tWebExtension*>> m_extensions;
 
     std::atomic<mg_context*> m_context{nullptr};
     std::thread m_retry;

@@ -2,7 +2,11 @@
 // on the busy scenario with 0, 1 and 10 WebSocket viewers, the stream's
 // bandwidth per viewer, and 1 and 3 of the station's pages open in headless
 // Chromium. Runs the release build:
-//   node bench/web/viewers.mjs [path/to/radarstation]
+//   node bench/web/viewers.mjs [--signalk] [path/to/radarstation]
+// With --signalk the viewers watch the Signal K Radar API's spokes WebSocket
+// (protobuf RadarMessage, a byte a sample) instead of the page's own, and the
+// messages a second an idle Signal K delta stream client receives are
+// measured too.
 // (the WebSocket client is the "ws" package of tests/web/browser; run
 // "npm ci" there first). Linux only: CPU time is read from /proc.
 import { spawn } from 'node:child_process';
@@ -18,7 +22,8 @@ const top = path.resolve(here, '../..');
 const require = createRequire(path.join(top, 'tests/web/browser/package.json'));
 const WebSocket = require('ws');
 
-const exe = process.argv[2] || path.join(top, 'build/release/bin/radarstation');
+const signalk = process.argv.includes('--signalk');
+const exe = process.argv.slice(2).find((a) => !a.startsWith('--')) || path.join(top, 'build/release/bin/radarstation');
 const seconds = Number(process.env.MEASURE_SECONDS || 20);
 const hz = 100; // clock ticks per second in /proc/<pid>/stat on Linux
 
@@ -60,17 +65,21 @@ async function measure(viewers) {
   const sockets = [];
   const bytes = new Array(viewers).fill(0);
   for (let i = 0; i < viewers; i++) {
-    const ws = new WebSocket(`ws://127.0.0.1:${webPort}/api/spokes`);
+    const ws = new WebSocket(signalk ? `ws://127.0.0.1:${webPort}/signalk/v2/api/vessels/self/radars/SIMR-0001/spokes`
+                                     : `ws://127.0.0.1:${webPort}/api/spokes`);
     ws.on('message', (data) => { bytes[i] += data.length; });
     await new Promise((resolve, reject) => { ws.on('open', resolve); ws.on('error', reject); });
     sockets.push(ws);
   }
   await sleep(3000);
   bytes.fill(0);
+  // What crossed the network, compressed or not.
+  const wire0 = sockets.map((ws) => ws._socket.bytesRead);
   const t0 = process.hrtime.bigint();
   const c0 = cpuTicks();
   await sleep(seconds * 1000);
   const c1 = cpuTicks();
+  sockets.forEach((ws, i) => { bytes[i] = ws._socket.bytesRead - wire0[i]; });
   const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
   const perViewer = viewers ? bytes.reduce((a, b) => a + b, 0) / viewers : 0;
   for (const ws of sockets) ws.close();
@@ -111,6 +120,21 @@ async function measurePages(pages) {
   }
 }
 
+// Messages a second to a delta stream client while nothing changes.
+async function idleStream() {
+  let messages = 0;
+  const ws = new WebSocket(`ws://127.0.0.1:${webPort}/signalk/v1/stream?subscribe=self`);
+  ws.on('message', () => { messages++; });
+  await new Promise((resolve, reject) => { ws.on('open', resolve); ws.on('error', reject); });
+  await sleep(3000); // hello, meta and the first values
+  messages = 0;
+  const t0 = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
+  ws.close();
+  return messages / elapsed;
+}
+
 try {
   await waitConnected();
   await sleep(5000); // past the first captures
@@ -126,7 +150,9 @@ try {
     const bw = r.viewers ? r.mbitPerViewer.toFixed(2) + ' Mbit/s' : '-';
     console.log(`${String(r.viewers).padStart(7)}  ${r.cpu.toFixed(1).padStart(27)}  ${per.padStart(21)}  ${bw.padStart(17)}`);
   }
-  console.log('\nlimits: 1 % of one core and 8 Mbit/s per viewer');
+  console.log(signalk ? '\nlimits: 1 % of one core and 8 Mbit/s (1 MB/s) per viewer'
+                      : '\nlimits: 1 % of one core and 8 Mbit/s per viewer');
+  if (signalk) console.log(`idle delta stream: ${(await idleStream()).toFixed(2)} messages a second (limit 2)`);
   console.log('\npages in Chromium  station CPU (% of one core)  above none');
   for (const r of pageRows)
     console.log(`${String(r.pages).padStart(17)}  ${r.cpu.toFixed(1).padStart(27)}  ${(r.cpu - base).toFixed(2).padStart(8)} %`);

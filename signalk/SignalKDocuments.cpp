@@ -1,0 +1,179 @@
+#include "signalk/SignalKDocuments.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtMath>
+
+#include <cmath>
+
+using Vesmar::RadarSDK::tTarget;
+
+namespace SignalKDocuments {
+
+const char* const kRadarApiVersion = "3.0.0";
+
+namespace {
+
+constexpr double kEarthRadius_m = 6371000.0;
+
+// The tracker's states (eTargetState) as the API's three.
+QString targetStatus(uint32_t state)
+{
+    switch (state) {
+    case 0:
+    case 1: return QStringLiteral("tracking");
+    case 2:
+    case 3: return QStringLiteral("acquiring");
+    default: return QStringLiteral("lost");
+    }
+}
+
+} // namespace
+
+QString radarId(const QString& serial)
+{
+    QString id = serial.trimmed();
+    for (QChar& c : id)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return id;
+}
+
+QJsonObject discovery(const QString& host)
+{
+    const QJsonObject v1{{QStringLiteral("version"), QStringLiteral("1.7.0")},
+                         {QStringLiteral("signalk-http"), QStringLiteral("http://%1/signalk/v1/api/").arg(host)},
+                         {QStringLiteral("signalk-ws"), QStringLiteral("ws://%1/signalk/v1/stream").arg(host)}};
+    const QJsonObject v2{{QStringLiteral("version"), QStringLiteral("2.0.0")},
+                         {QStringLiteral("signalk-http"), QStringLiteral("http://%1/signalk/v2/api/").arg(host)},
+                         {QStringLiteral("signalk-ws"), QStringLiteral("ws://%1/signalk/v1/stream").arg(host)}};
+    return QJsonObject{
+        {QStringLiteral("endpoints"), QJsonObject{{QStringLiteral("v1"), v1}, {QStringLiteral("v2"), v2}}},
+        {QStringLiteral("server"), QJsonObject{{QStringLiteral("id"), QStringLiteral("radarstation")},
+                                               {QStringLiteral("version"), QStringLiteral("1.0.0")}}}};
+}
+
+QJsonObject radarEntry(const SignalKControls::Context& context)
+{
+    QJsonObject entry{{QStringLiteral("name"), QStringLiteral("Radar %1").arg(context.status.serial)},
+                      {QStringLiteral("brand"), QStringLiteral("Vesmar")},
+                      // The radar maker's library does not say where the radar is on the network.
+                      {QStringLiteral("radarIpAddress"), QStringLiteral("0.0.0.0")}};
+    if (context.reports.haveProperties)
+        entry.insert(QStringLiteral("model"), QStringLiteral("Type %1").arg(context.reports.properties.scannerType));
+    return entry;
+}
+
+QJsonObject radars(const SignalKControls::Context& context)
+{
+    QJsonObject list;
+    const QString id = radarId(context.status.serial);
+    if (context.status.health && !id.isEmpty())
+        list.insert(id, radarEntry(context));
+    return QJsonObject{{QStringLiteral("version"), QLatin1String(kRadarApiVersion)}, {QStringLiteral("radars"), list}};
+}
+
+QString legendColour(int value)
+{
+    // The web view's own palette: dark green through bright green to
+    // yellow-white, nothing for 0.
+    if (value <= 0)
+        return QStringLiteral("#00000000");
+    const double t = value / 15.0;
+    const int r = int(std::lround(40 * t + (t > 0.8 ? 200 * (t - 0.8) * 5 : 0)));
+    const int g = int(std::lround(90 + 165 * t));
+    const int b = int(std::lround(50 + 60 * t));
+    return QStringLiteral("#%1%2%3ff")
+        .arg(qMin(r, 255), 2, 16, QLatin1Char('0'))
+        .arg(qMin(g, 255), 2, 16, QLatin1Char('0'))
+        .arg(qMin(b, 255), 2, 16, QLatin1Char('0'));
+}
+
+QJsonObject capabilities(const SignalKControls::Context& context)
+{
+    const QVector<int> ranges = SignalKControls::supportedRanges(context);
+    QJsonArray rangeList;
+    for (int r : ranges)
+        rangeList.append(r);
+    QJsonArray pixels;
+    for (int v = 0; v < kPixelValues; ++v)
+        pixels.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("normal")},
+                                  {QStringLiteral("value"), v},
+                                  {QStringLiteral("color"), legendColour(v)}});
+    const int sectors = SignalKControls::noTransmitSectorCount(context);
+    QJsonObject caps{{QStringLiteral("id"), radarId(context.status.serial)},
+                     {QStringLiteral("make"), QStringLiteral("Vesmar")},
+                     {QStringLiteral("serialNumber"), context.status.serial},
+                     {QStringLiteral("supportedRanges"), rangeList},
+                     {QStringLiteral("minRange"), ranges.first()},
+                     {QStringLiteral("maxRange"), ranges.last()},
+                     {QStringLiteral("spokesPerRevolution"), kSpokesPerRevolution},
+                     {QStringLiteral("maxSpokeLength"), kMaxSpokeLength},
+                     {QStringLiteral("pixelValues"), kPixelValues},
+                     {QStringLiteral("hasDoppler"), false},
+                     {QStringLiteral("hasDualRange"), false},
+                     {QStringLiteral("noTransmitSectors"), sectors},
+                     {QStringLiteral("legend"), QJsonObject{{QStringLiteral("pixels"), pixels}}},
+                     {QStringLiteral("controls"), SignalKControls::definitions(context)},
+                     {QStringLiteral("supportedFeatures"), QJsonArray{QStringLiteral("arpa"), QStringLiteral("guardZones")}}};
+    if (context.reports.haveProperties)
+        caps.insert(QStringLiteral("model"), QStringLiteral("Type %1").arg(context.reports.properties.scannerType));
+    // The same figures where the developer documentation's manifest has them.
+    caps.insert(QStringLiteral("characteristics"),
+                QJsonObject{{QStringLiteral("maxRange"), ranges.last()},
+                            {QStringLiteral("minRange"), ranges.first()},
+                            {QStringLiteral("supportedRanges"), rangeList},
+                            {QStringLiteral("spokesPerRevolution"), kSpokesPerRevolution},
+                            {QStringLiteral("maxSpokeLength"), kMaxSpokeLength},
+                            {QStringLiteral("hasDoppler"), false},
+                            {QStringLiteral("hasDualRange"), false},
+                            {QStringLiteral("noTransmitZoneCount"), sectors}});
+    return caps;
+}
+
+QJsonObject target(const tTarget& t, double ownLat, double ownLon)
+{
+    const double bearing = qDegreesToRadians(t.bearing_ddeg / 10.0);
+    QJsonObject position{{QStringLiteral("bearing"), std::round(bearing * 1e6) / 1e6},
+                         {QStringLiteral("distance"), double(t.range_m)}};
+    if (std::isfinite(ownLat) && std::isfinite(ownLon)) {
+        // Short distances: a flat earth around own ship is close enough.
+        const double north = t.range_m * std::cos(bearing);
+        const double east = t.range_m * std::sin(bearing);
+        const double lat = ownLat + qRadiansToDegrees(north / kEarthRadius_m);
+        const double lon = ownLon + qRadiansToDegrees(east / (kEarthRadius_m * std::cos(qDegreesToRadians(ownLat))));
+        position.insert(QStringLiteral("latitude"), lat);
+        position.insert(QStringLiteral("longitude"), lon);
+    }
+    QJsonObject out{{QStringLiteral("id"), t.serverID},
+                    {QStringLiteral("status"), targetStatus(t.state)},
+                    {QStringLiteral("position"), position},
+                    {QStringLiteral("acquisition"), QStringLiteral("manual")}};
+    // Motion is known once the tracker confirms it.
+    if (t.state <= 1 || t.state == 3) {
+        out.insert(QStringLiteral("motion"),
+                   QJsonObject{{QStringLiteral("course"), std::round(qDegreesToRadians(t.course_ddeg / 10.0) * 1e6) / 1e6},
+                               {QStringLiteral("speed"), t.speed_dmps / 10.0}});
+        out.insert(QStringLiteral("danger"), QJsonObject{{QStringLiteral("cpa"), double(t.cpa_m)},
+                                                         {QStringLiteral("tcpa"), t.tcpa_s}});
+    }
+    return out;
+}
+
+QJsonObject targets(const QString& radarId, const QVector<tTarget>& list)
+{
+    QJsonArray array;
+    for (const tTarget& t : list)
+        array.append(target(t, qQNaN(), qQNaN()));
+    return QJsonObject{{QStringLiteral("radarId"), radarId},
+                       {QStringLiteral("timestamp"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                       {QStringLiteral("targets"), array}};
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace SignalKDocuments

@@ -1,0 +1,44 @@
+// The Signal K documents that are answers to GET requests: discovery, the
+// radars list, a radar's entry, its capabilities, its controls and its
+// targets. Built from copies (status record, reports, target board), never
+// from the window.
+#pragma once
+
+#include "signalk/SignalKControls.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+#include <QRVClient/tTargetTrackingRecords.h>
+
+namespace SignalKDocuments {
+
+// The Radar API version the answers conform to.
+extern const char* const kRadarApiVersion;
+// Spokes a revolution holds and samples a spoke holds, as the API sends them.
+constexpr int kSpokesPerRevolution = 2048;
+constexpr int kMaxSpokeLength = 1024;
+constexpr int kPixelValues = 16;
+
+// The radar's id: its serial with anything but letters, digits, '-' and '_'
+// replaced by '_'; empty when there is no serial.
+QString radarId(const QString& serial);
+
+// `host` as the client named it ("address:port").
+QJsonObject discovery(const QString& host);
+QJsonObject radarEntry(const SignalKControls::Context& context);
+QJsonObject radars(const SignalKControls::Context& context);
+QJsonObject capabilities(const SignalKControls::Context& context);
+// The colour of each of the 16 sample values, "#rrggbbaa".
+QString legendColour(int value);
+
+// One target as the API lists it; `ownLat`/`ownLon` NaN when own ship's
+// position is not known.
+QJsonObject target(const Vesmar::RadarSDK::tTarget& t, double ownLat, double ownLon);
+QJsonObject targets(const QString& radarId, const QVector<Vesmar::RadarSDK::tTarget>& list);
+
+QByteArray compact(const QJsonObject& object);
+
+} // namespace SignalKDocuments
