@@ -15,4 +15,7 @@ fi
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$top/build/test"
-ctest --output-on-failure -j "${STATION_JOBS:-2}" "$@"
+# Four tests at a time on two cores: most of a test's time is waiting on the
+# simulated radar's clock (at two at a time the suite used 0.9 of the two
+# cores; at four, 1.5, and it takes 250 s instead of 464 s).
+ctest --output-on-failure -j "${STATION_TEST_JOBS:-4}" "$@"

@@ -11,9 +11,7 @@
 #include "display/tVideoState.h"
 #include "radarlink/GUIDemo.h"
 #include "ui_GUIDemo.h"
-#include "../radarlink/GuiTestSupport.h"
-#include "CommandPortRunner.h"
-#include "TestDataRoot.h"
+#include "ScenarioStation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,30 +29,20 @@ private slots:
     void cleanupTestCase();
 
 private:
-    TestDataRoot* m_root = nullptr;
-    GUIDemo* m_window = nullptr;
-    tCommandPortRunner m_commandPort;
+    tScenarioStation m_station;
 };
 
 void tst_VideoDegradedE2E::initTestCase()
 {
-    m_root = new TestDataRoot;
     // Half the spokes go missing for the first 15 s of transmission.
-    useScenario(m_root->path() + "/scenario.txt", "radar serial=SIMR-0001 model=V4 streams=1 warmup=1 rpm=48\n"
-                                                  "discovery delay=0.05\n"
-                                                  "fault spokes drop=0.5 until=15\n");
-    m_commandPort.StartOnFreePort(*m_root);
-    QTRY_VERIFY_WITH_TIMEOUT(ServiceLogText().contains("[Cmd]    listening OK"), 30000);
-
-    m_window = new GUIDemo;
-    m_window->resize(1000, 900);
-    m_window->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->Form()->_comboMultiRadarSelect->count() > 0, 30000);
+    m_station.Start("radar serial=SIMR-0001 model=V4 streams=1 warmup=1 rpm=48\n"
+                    "discovery delay=0.05\n"
+                    "fault spokes drop=0.5 until=15\n");
 }
 
 void tst_VideoDegradedE2E::halfTheSpokesLostThenWhole()
 {
-    Ui::GUIDemo* ui = m_window->Form();
+    Ui::GUIDemo* ui = m_station.window->Form();
     answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
     ui->tabs->setCurrentWidget(ui->tabInstallation);
     ui->checkScannerPower->click();
@@ -63,34 +51,32 @@ void tst_VideoDegradedE2E::halfTheSpokesLostThenWhole()
     QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 30000);
 
     // Degraded, by about half, on the strip, the bar and the port.
-    const tOperatorLayer* layer = m_window->TabPPI()->PPIFrame()->OperatorLayer();
+    const tOperatorLayer* layer = m_station.window->TabPPI()->PPIFrame()->OperatorLayer();
     QTRY_VERIFY_WITH_TIMEOUT(layer->VideoText().startsWith("VIDEO DEGRADED"), 30000);
     const QRegularExpressionMatch share =
         QRegularExpression("^VIDEO DEGRADED (\\d+) %$").match(layer->VideoText());
     QVERIFY2(share.hasMatch(), qPrintable(layer->VideoText()));
     QVERIFY2(share.captured(1).toInt() >= 35 && share.captured(1).toInt() <= 65, qPrintable(layer->VideoText()));
-    tAlarmBar* bar = m_window->AlarmBar();
+    tAlarmBar* bar = m_station.window->AlarmBar();
     QTRY_VERIFY_WITH_TIMEOUT(bar->Line("videodegraded"), 10000);
     QVERIFY(bar->Line("videodegraded")->text().startsWith("Video degraded: "));
     const QJsonArray listed =
-        QJsonDocument::fromJson(m_commandPort.Ask("get radar.alarms").toUtf8()).object().value("alarms").toArray();
+        QJsonDocument::fromJson(m_station.commandPort.Ask("get radar.alarms").toUtf8()).object().value("alarms").toArray();
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.at(0).toObject().value("kind").toString(), QStringLiteral("video_degraded"));
     // The picture still counts as live: degraded is not lost.
-    QCOMPARE(m_window->VideoState()->State(), eVideoState::Live);
+    QCOMPARE(m_station.window->VideoState()->State(), eVideoState::Live);
 
     // Whole again: the strip and the alarm clear by themselves.
     QTRY_VERIFY_WITH_TIMEOUT(layer->VideoText().isEmpty(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!tAlarmRecord::instance().Contains("videodegraded"), 10000);
-    QVERIFY(m_commandPort.Ask("get radar.alarms").contains("\"count\":0"));
+    QVERIFY(m_station.commandPort.Ask("get radar.alarms").contains("\"count\":0"));
     QVERIFY(ServiceLogText().contains("[ALARM]  cleared: Video degraded: "));
 }
 
 void tst_VideoDegradedE2E::cleanupTestCase()
 {
-    delete m_window;
-    QVERIFY(m_commandPort.Stop());
-    delete m_root;
+    m_station.Stop();
 }
 
 QTEST_MAIN(tst_VideoDegradedE2E)
