@@ -121,13 +121,10 @@ struct tKnownHead
     PngHead head;
 };
 
-PngHead cachedPngHead(const QFileInfo& file)
+PngHead cachedPngHead(const QString& path, qint64 size, qint64 modified)
 {
     static QMutex mutex;
     static QHash<QString, tKnownHead> known;
-    const QString path = file.filePath();
-    const qint64 size = file.size();
-    const qint64 modified = file.lastModified().toMSecsSinceEpoch();
     {
         const QMutexLocker lock(&mutex);
         const auto it = known.constFind(path);
@@ -185,8 +182,10 @@ enum class eEntry
 };
 
 // One look at a name in a sound capture folder, by the cheapest means the
-// system has: on POSIX systems one lstat for what writtenHere asks.
-eEntry examine(const QString& path)
+// system has: on POSIX systems one lstat for what writtenHere asks, which
+// also gives the time the file was last written (in ms; a local time from
+// QFileInfo costs a time-zone lookup a file).
+eEntry examine(const QString& path, qint64* modified_ms)
 {
 #ifdef Q_OS_UNIX
     struct stat status;
@@ -194,10 +193,12 @@ eEntry examine(const QString& path)
         return eEntry::Refused;
     if (S_ISLNK(status.st_mode))
         return eEntry::Link;
+    *modified_ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
     return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid() ? eEntry::Written
                                                                                             : eEntry::Refused;
 #else
     const QFileInfo file(path);
+    *modified_ms = file.lastModified().toMSecsSinceEpoch();
     return file.isSymLink() ? eEntry::Link : (writtenHere(file) ? eEntry::Written : eEntry::Refused);
 #endif
 }
@@ -267,11 +268,14 @@ QByteArray dayJson(const QDate& day)
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
         const bool plain = folderSound && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-        const eEntry entry = plain ? examine(folderReal + QLatin1Char('/') + name) : eEntry::Link;
+        qint64 modified = 0;
+        const eEntry entry = plain ? examine(folderReal + QLatin1Char('/') + name, &modified) : eEntry::Link;
         if (entry == eEntry::Refused ||
             (entry == eEntry::Link && resolveListed(day, name, listed, root).isEmpty()))
             continue;
-        const PngHead head = cachedPngHead(file);
+        if (entry == eEntry::Link)
+            modified = file.lastModified().toMSecsSinceEpoch();
+        const PngHead head = cachedPngHead(file.filePath(), file.size(), modified);
         const QMap<QString, QString>& text = head.text;
         const QString time = text.value(QStringLiteral("Creation Time"));
         const QString scan = text.value(QStringLiteral("scan_no"));
