@@ -10,10 +10,12 @@
 #include "web/tWebServer.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -280,34 +282,43 @@ void tst_WebHardening::connectionsPerAddressAreBounded()
     // Connections that send nothing, all from one address.
     const QHostAddress from(QStringLiteral("127.0.0.2"));
     std::vector<std::unique_ptr<QTcpSocket>> held;
-    for (int i = 0; i < tWebServer::kConnectionsPerAddress; ++i) {
+    const auto connectOne = [&] {
         held.push_back(std::make_unique<QTcpSocket>());
         held.back()->bind(from);
         held.back()->connectToHost(QHostAddress::LocalHost, m_port);
-        QVERIFY(held.back()->waitForConnected(20000));
-    }
+        return held.back()->waitForConnected(20000);
+    };
+    for (int i = 0; i < tWebServer::kConnectionsPerAddress; ++i)
+        QVERIFY(connectOne());
     // Each is still open: none was refused.
     for (auto& socket : held) {
         socket->waitForReadyRead(50);
         QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
         QVERIFY(socket->readAll().isEmpty());
     }
-    QTcpSocket extra;
-    extra.bind(from);
-    extra.connectToHost(QHostAddress::LocalHost, m_port);
-    QVERIFY(extra.waitForConnected(20000));
-    QByteArray answer;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            extra.waitForReadyRead(50);
-            answer += extra.readAll();
-            return extra.state() != QAbstractSocket::ConnectedState;
-        },
-        5000));
-    QVERIFY2(answer.startsWith("HTTP/1.1 503"), answer.constData());
+    // One more: one of them is told why and closed. Which one is the
+    // server's choice: when the last ones come in together it sees them at
+    // once and cannot tell which came first.
+    QVERIFY(connectOne());
+    QHash<QTcpSocket*, QByteArray> answers;
+    const auto closed = [&] {
+        QVector<QTcpSocket*> gone;
+        for (auto& socket : held) {
+            socket->waitForReadyRead(1);
+            answers[socket.get()] += socket->readAll();
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                gone.append(socket.get());
+        }
+        return gone;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !closed().isEmpty(); }, 10000));
+    const QVector<QTcpSocket*> refused = closed();
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(answers.value(refused.front()).startsWith("HTTP/1.1 503"), answers.value(refused.front()).constData());
     // Another address is served meanwhile.
     QCOMPARE(rawRequest(m_port, "GET", "/api/state").status, 200);
     // One of them gone, the address may connect again.
+    held.erase(std::find_if(held.begin(), held.end(), [&](const auto& s) { return s.get() == refused.front(); }));
     held.back()->disconnectFromHost();
     held.pop_back();
     QVERIFY(QTest::qWaitFor(
@@ -349,7 +360,8 @@ void tst_WebHardening::slowHeadersDoNotStarveThePage()
         }
         ++sent;
         for (auto& socket : slow)
-            socket->waitForBytesWritten(10);
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->waitForBytesWritten(10);
         QTest::qWait(1000);
     }
     QElapsedTimer page;
