@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -36,6 +37,13 @@ constexpr double kPi = 3.14159265358979323846;
 QPointF Metres(double lat, double lon)
 {
     return QPointF((lon - kLon0) * 111120.0 * std::cos(kLat0 * kPi / 180.0), (lat - kLat0) * 111120.0);
+}
+
+// Waits in real time. Each look asks the command port, which may take
+// long on a loaded machine; QTRY_* counts its steps, not the time they take.
+bool Until(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 double AngleBetween(double a, double b)
@@ -119,9 +127,9 @@ void tst_SensorsE2E::initTestCase()
 
 void tst_SensorsE2E::HeadingFollowsTheTurn()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(Ask("get radar.ownship").contains("heading_deg") &&
-                                 Ask("get radar.ownship").contains("lat"),
-                             30000);
+    QVERIFY2(Until([&] { return Ask("get radar.ownship").contains("heading_deg") && Ask("get radar.ownship").contains("lat"); },
+                   30000),
+             qPrintable(m_port.Ask("get radar.ownship")));
     QJsonObject first = Ask("get radar.ownship");
     QElapsedTimer between;
     between.start();
@@ -140,8 +148,8 @@ void tst_SensorsE2E::HeadingFollowsTheTurn()
 
     // The heading line follows it (the radar's spokes carry the heading).
     tQCustomFrame* frame = m_window->TabPPI()->Frame();
-    QTRY_VERIFY_WITH_TIMEOUT(AngleBetween(frame->Heading(), Ask("get radar.ownship").value("heading_deg").toDouble()) < 12.0,
-                             10000);
+    QVERIFY(Until([&] { return AngleBetween(frame->Heading(), Ask("get radar.ownship").value("heading_deg").toDouble()) < 12.0; },
+                  10000));
     // And the state reply carries own ship, its fields before it as they were.
     const QJsonObject state = Ask("get radar.state");
     QCOMPARE(state.value("serial").toString(), QStringLiteral("SIMR-0001"));
@@ -152,9 +160,13 @@ void tst_SensorsE2E::AisTargetsWhereTheyAre()
 {
     // Four ships with AIS, the silent one not among them; names come with
     // the static reports.
-    QTRY_VERIFY2_WITH_TIMEOUT(Ask("get radar.ais").value("count").toInt() == 4 && !AisTarget("YACHT").isEmpty() &&
-                                  AisTarget("ANCHORED").contains("range_m"),
-                              qPrintable(m_port.Ask("get radar.ais")), 40000);
+    QVERIFY2(Until([&] {
+                 // A class B ship's name and its position come in reports of their own.
+                 return Ask("get radar.ais").value("count").toInt() == 4 && AisTarget("YACHT").contains("range_m") &&
+                        AisTarget("ANCHORED").contains("range_m") && AisTarget("OFFSET").contains("range_m");
+             },
+                   40000),
+             qPrintable(m_port.Ask("get radar.ais")));
     QVERIFY(AisTarget("SILENT").isEmpty());
     struct tExpected
     {
@@ -182,7 +194,7 @@ void tst_SensorsE2E::AisTargetsWhereTheyAre()
 void tst_SensorsE2E::CpaTcpaAndTheAlarm()
 {
     // 300 m off own ship's position, 2000 m to run at 10 knots from the start.
-    QTRY_VERIFY_WITH_TIMEOUT(AisTarget("CLOSER").contains("tcpa_s"), 30000);
+    QVERIFY2(Until([&] { return AisTarget("CLOSER").contains("tcpa_s"); }, 30000), qPrintable(m_port.Ask("get radar.ais")));
     const QJsonObject t = AisTarget("CLOSER");
     const double sinceStart_s = m_sinceStart.elapsed() / 1000.0;
     const double tcpaAtStart = 2000.0 / (10 * 1852.0 / 3600.0);
@@ -194,7 +206,8 @@ void tst_SensorsE2E::CpaTcpaAndTheAlarm()
 
     // Inside the tracker's limits (500 m, an hour): dangerous, with the same
     // alarm as a dangerous radar target, named by its name.
-    QTRY_VERIFY_WITH_TIMEOUT(AisTarget("CLOSER").value("dangerous").toBool(), 10000);
+    QVERIFY2(Until([&] { return AisTarget("CLOSER").value("dangerous").toBool(); }, 10000),
+             qPrintable(m_port.Ask("get radar.ais")));
     QVERIFY(!AisTarget("ANCHORED").value("dangerous").toBool(true));
     const QString id = tAisWatch::AlarmId(uint32_t(t.value("mmsi").toInt()));
     QTRY_VERIFY_WITH_TIMEOUT(tAlarmRecord::instance().Contains(id), 5000);
@@ -217,7 +230,8 @@ void tst_SensorsE2E::GpsdKilledStaleAndBack()
     m_gpsd->Stop();
     QElapsedTimer sinceKill;
     sinceKill.start();
-    QTRY_VERIFY_WITH_TIMEOUT(Ask("get radar.ownship").value("stale").toBool(), 6000);
+    QVERIFY2(Until([&] { return Ask("get radar.ownship").value("stale").toBool(); }, 6000),
+             qPrintable(m_port.Ask("get radar.ownship")));
     QVERIFY(sinceKill.elapsed() <= 6000);
     const QJsonObject stale = Ask("get radar.ownship");
     QCOMPARE(stale.value("source").toString(), QStringLiteral("none"));
@@ -225,7 +239,8 @@ void tst_SensorsE2E::GpsdKilledStaleAndBack()
     QCOMPARE(Ask("get radar.state").value("ownship").toObject().value("stale").toBool(), true);
 
     QVERIFY(m_gpsd->Start());
-    QTRY_VERIFY_WITH_TIMEOUT(Ask("get radar.ownship").value("source").toString() == QLatin1String("gpsd"), 60000);
+    QVERIFY2(Until([&] { return Ask("get radar.ownship").value("source").toString() == QLatin1String("gpsd"); }, 60000),
+             qPrintable(m_port.Ask("get radar.ownship")));
     QCOMPARE(Ask("get radar.ownship").value("stale").toBool(true), false);
 }
 
