@@ -4,7 +4,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_TESTS=ON -DSTATION_UNITY=ON
+"$top/scripts/build.sh" "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_TESTS=ON -DSTATION_UNITY=ON -DSTATION_PCH=ON
 
 # The browser test's driver (puppeteer-core; it downloads no browser), installed
 # when missing and again only when its lock file changes.
