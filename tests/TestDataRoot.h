@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,12 +20,15 @@ public:
     QString dataDir() const { return path() + QStringLiteral("/data/radar/data/"); }
     QString configPath() const { return dataDir() + QStringLiteral("config.txt"); }
 
+    // Replaced whole, never truncated first: a station reading it meanwhile
+    // sees the old file or the new one, not an empty one (and its defaults).
     void writeConfig(const QByteArray& content) const
     {
         QDir().mkpath(dataDir());
-        QFile file(configPath());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QSaveFile file(configPath());
+        file.open(QIODevice::WriteOnly);
         file.write(content);
+        file.commit();
     }
 
 private:

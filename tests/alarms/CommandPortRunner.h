@@ -19,11 +19,13 @@ struct tCommandPortRunner
     quint16 port = 0;
 
     // Serves on a free port, named in `root`'s configuration file with no
-    // radar to connect to by itself.
-    void StartOnFreePort(const TestDataRoot& root)
+    // radar to connect to by itself; `moreConfig` are further lines of it.
+    // Everything is written before the port starts: the port reads the file
+    // as it starts.
+    void StartOnFreePort(const TestDataRoot& root, const QByteArray& moreConfig = {})
     {
         port = freeTcpPort();
-        root.writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(port) + "\n");
+        root.writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(port) + "\n" + moreConfig);
         ensureDataDirectories();
         Start();
     }

@@ -100,9 +100,7 @@ void tst_SensorsE2E::initTestCase()
                 "target name=Silent x=-1500 y=0 speed=0 size=60 ais=none\n"
                 "target name=Offset x=-800 y=-800 speed=0 size=60 aisdx=150\n"
                 "target name=Yacht x=1500 y=-1500 speed=0 size=12 ais=B\n");
-    m_port.StartOnFreePort(*m_root);
-    m_root->writeConfig("tolvik_radar=\nradar_command_port=" + QByteArray::number(m_port.port) +
-                        "\ngpsd_host=127.0.0.1\ngpsd_port=" + QByteArray::number(m_gpsd->TcpPort()) + "\n");
+    m_port.StartOnFreePort(*m_root, "gpsd_host=127.0.0.1\ngpsd_port=" + QByteArray::number(m_gpsd->TcpPort()) + "\n");
     QTRY_VERIFY_WITH_TIMEOUT(ServiceLogText().contains("[Cmd]    listening OK"), 30000);
 
     // The simulated world's clock starts with the window's first look for radars.
