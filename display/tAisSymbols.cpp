@@ -4,6 +4,7 @@
 #include "display/tOperatorLayer.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -78,38 +79,128 @@ const QImage& tAisSymbols::Triangle(double pointing_deg, bool activated, bool da
     return m_triangles.insert(key, image).value();
 }
 
-void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes, bool flashOn) const
+bool tAisSymbols::tLayerKey::operator==(const tLayerKey& other) const
 {
-    painter.save();
-    // Only what the paint under way covers (the sweep repaints a wedge).
-    const QRectF area = (painter.hasClipping() ? painter.clipBoundingRect() : QRectF(painter.viewport()))
-                            .adjusted(-kActivatedHeight_px, -kActivatedHeight_px, kActivatedHeight_px,
-                                      kActivatedHeight_px);
+    return revision == other.revision && size == other.size && dpr == other.dpr && font == other.font &&
+           pixelsPerMetre == other.pixelsPerMetre && upBearing_deg == other.upBearing_deg &&
+           vectorMinutes == other.vectorMinutes;
+}
+
+void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes, bool flashOn,
+                       const QRegion& area)
+{
+    if (m_targets.isEmpty() || !painter.device())
+        return;
+    tLayerKey key;
+    key.revision = m_revision;
+    key.size = QSize(painter.device()->width(), painter.device()->height());
+    key.dpr = painter.device()->devicePixelRatioF();
+    key.font = painter.font();
+    key.pixelsPerMetre = geometry.pixelsPerMetre;
+    key.upBearing_deg = geometry.upBearing_deg;
+    key.vectorMinutes = vectorMinutes;
+    if (m_layer[0].isNull() || !(key == m_layerKey))
+        Build(key, geometry);
+    // Own ship sailing across the picture carries its targets with it.
+    const QPointF moved = geometry.ownShip - m_layerOwnShip;
+    const QPoint shift(int(std::lround(moved.x())), int(std::lround(moved.y())));
+    const QImage& layer = m_layer[flashOn ? 1 : 0];
+    const qreal dpr = layer.devicePixelRatio();
+    // Row by row, from the first to the last square drawn on: a picture a
+    // third empty costs a third less to lay over.
+    for (int row = 0; row < m_tileRows.size(); ++row) {
+        const QPair<int, int>& columns = m_tileRows[row];
+        if (columns.first < 0)
+            continue;
+        const QRect source =
+            QRect(columns.first * kTile, row * kTile, (columns.second - columns.first + 1) * kTile, kTile)
+                .intersected(QRect(QPoint(0, 0), m_layerKey.size));
+        if (!area.intersects(source.translated(shift)))
+            continue;
+        painter.drawImage(QRectF(source.translated(shift)), layer,
+                          QRectF(source.x() * dpr, source.y() * dpr, source.width() * dpr, source.height() * dpr));
+    }
+}
+
+void tAisSymbols::MarkTiles(const QRectF& rect)
+{
+    const int columns = (m_layerKey.size.width() + kTile - 1) / kTile;
+    const QRect r = rect.toAlignedRect();
+    const int firstRow = std::max(0, r.top() / kTile);
+    const int lastRow = std::min(int(m_tileRows.size()) - 1, r.bottom() / kTile);
+    const int firstColumn = std::max(0, r.left() / kTile);
+    const int lastColumn = std::min(columns - 1, r.right() / kTile);
+    if (r.right() < 0 || r.bottom() < 0 || firstColumn > lastColumn)
+        return;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        QPair<int, int>& c = m_tileRows[row];
+        c.first = c.first < 0 ? firstColumn : std::min(c.first, firstColumn);
+        c.second = std::max(c.second, lastColumn);
+    }
+}
+
+void tAisSymbols::Build(const tLayerKey& key, const tPlanGeometry& geometry)
+{
+    ++m_builds;
+    m_layerKey = key;
+    m_layerOwnShip = geometry.ownShip;
+    m_tileRows.fill(qMakePair(-1, -1), (key.size.height() + kTile - 1) / kTile);
+    QImage image(key.size * key.dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(key.font);
+    DrawSymbols(p, geometry, key.vectorMinutes, false);
+    bool anyDangerous = false;
+    for (const tAisTarget& t : m_targets)
+        anyDangerous = anyDangerous || t.dangerous;
+    m_layer[0] = image;
+    if (anyDangerous) {
+        p.end();
+        m_layer[1] = image.copy();
+        QPainter flash(&m_layer[1]);
+        flash.setFont(key.font);
+        DrawSymbols(flash, geometry, key.vectorMinutes, true);
+    } else {
+        m_layer[1] = m_layer[0];
+    }
+}
+
+void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes,
+                              bool dangerous)
+{
+    const QRectF frame(QPointF(0, 0), QSizeF(m_layerKey.size));
     for (const tAisTarget& t : m_targets) {
         QPointF at;
-        if (!ScreenPoint(t, geometry, at))
+        if (t.dangerous != dangerous || !ScreenPoint(t, geometry, at))
             continue;
         const bool activated = m_activated.contains(t.mmsi) || t.dangerous;
-        if (!activated && !area.contains(at))
-            continue;
-        if (t.dangerous && !flashOn)
+        // An activated target's vector and label reach into the picture
+        // from further out.
+        const double reach = activated ? 2000.0 : kActivatedHeight_px;
+        if (!frame.adjusted(-reach, -reach, reach, reach).contains(at))
             continue;
         // Along its heading, or its course when it gives none.
         const double pointing = t.heading_deg ? *t.heading_deg : t.cog_deg.value_or(0);
         const double screen_deg = pointing - geometry.upBearing_deg + 360.0 * 2;
         const QImage& triangle = Triangle(std::fmod(screen_deg, 360.0), activated, t.dangerous, t.lost);
-        painter.drawImage(at - QPointF(triangle.width() / 2.0, triangle.height() / 2.0), triangle);
+        const QRectF symbol(at - QPointF(triangle.width() / 2.0, triangle.height() / 2.0), QSizeF(triangle.size()));
+        painter.drawImage(symbol.topLeft(), triangle);
+        MarkTiles(symbol);
         if (t.lost || !activated)
             continue;
         const QColor colour = t.dangerous ? tOperatorLayer::DangerColour() : tOperatorLayer::TrackColour();
         QPen pen(colour, t.dangerous ? 2.5 : 1.5);
         painter.setPen(pen);
         const double height = kActivatedHeight_px;
+        const double margin = 3;
         // Heading line from the apex, twice the symbol's length.
         if (t.heading_deg) {
             const QPointF ahead = Unit(*t.heading_deg, geometry);
             const QPointF apex = at + ahead * (height * 2.0 / 3.0);
-            painter.drawLine(apex, apex + ahead * (height * 2.0));
+            const QPointF end = apex + ahead * (height * 2.0);
+            painter.drawLine(apex, end);
+            MarkTiles(QRectF(apex, end).normalized().adjusted(-margin, -margin, margin, margin));
         }
         // Course and speed vector, dashed, to where it will be.
         if (vectorMinutes > 0 && t.cog_deg && t.sog_kn && *t.sog_kn > 0) {
@@ -117,7 +208,9 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
             QPen dashed = pen;
             dashed.setStyle(Qt::DashLine);
             painter.setPen(dashed);
-            painter.drawLine(at, at + Unit(*t.cog_deg, geometry) * length_px);
+            const QPointF end = at + Unit(*t.cog_deg, geometry) * length_px;
+            painter.drawLine(at, end);
+            MarkTiles(QRectF(at, end).normalized().adjusted(-margin, -margin, margin, margin));
             painter.setPen(pen);
         }
         QString text = t.Label();
@@ -125,9 +218,10 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
             text += QStringLiteral("  CPA %1 m  TCPA %2")
                         .arg(std::lround(*t.cpa_m))
                         .arg(tAlarmMonitor::TcpaText(int32_t(std::lround(*t.tcpa_s))));
-        painter.drawText(at + QPointF(height, -height / 2), text);
+        const QPointF origin = at + QPointF(height, -height / 2);
+        painter.drawText(origin, text);
+        MarkTiles(QRectF(painter.fontMetrics().boundingRect(text)).translated(origin).adjusted(-1, -1, 1, 1));
     }
-    painter.restore();
 }
 
 uint32_t tAisSymbols::TargetAt(const QPointF& at, const tPlanGeometry& geometry) const
@@ -151,6 +245,17 @@ void tAisSymbols::ToggleActivated(uint32_t mmsi)
 {
     if (!m_activated.remove(mmsi))
         m_activated.insert(mmsi);
+    ++m_revision;
+}
+
+void tAisSymbols::SetActivated(uint32_t mmsi, bool activated)
+{
+    if (activated == m_activated.contains(mmsi))
+        return;
+    if (activated)
+        m_activated.insert(mmsi);
+    else
+        m_activated.remove(mmsi);
     ++m_revision;
 }
 
