@@ -9,6 +9,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <cstring>
 
 using namespace OverlayGeometry;
 
@@ -104,39 +105,49 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
     // Own ship sailing across the picture carries its targets with it.
     const QPointF moved = geometry.ownShip - m_layerOwnShip;
     const QPoint shift(int(std::lround(moved.x())), int(std::lround(moved.y())));
-    const QImage& layer = m_layer[flashOn ? 1 : 0];
+    const QImage& layer = m_layer[flashOn && m_flashes ? 1 : 0];
     const qreal dpr = layer.devicePixelRatio();
-    // Row by row, from the first to the last square drawn on: a picture a
-    // third empty costs a third less to lay over.
-    for (int row = 0; row < m_tileRows.size(); ++row) {
-        const QPair<int, int>& columns = m_tileRows[row];
-        if (columns.first < 0)
-            continue;
-        const QRect source =
-            QRect(columns.first * kTile, row * kTile, (columns.second - columns.first + 1) * kTile, kTile)
-                .intersected(QRect(QPoint(0, 0), m_layerKey.size));
+    const QRect bounds(QPoint(0, 0), m_layerKey.size);
+    auto lay = [&](int row, int first, int last) {
+        const QRect source = QRect(first * kTile, row * kTile, (last - first + 1) * kTile, kTile).intersected(bounds);
         if (!area.intersects(source.translated(shift)))
-            continue;
+            return;
         painter.drawImage(QRectF(source.translated(shift)), layer,
                           QRectF(source.x() * dpr, source.y() * dpr, source.width() * dpr, source.height() * dpr));
+    };
+    // Row by row, the runs of squares drawn on: the empty ones cost nothing.
+    for (int row = 0; row < m_tileRowCount; ++row) {
+        const uint8_t* tiles = m_tiles.data() + row * m_tileColumns;
+        int first = -1;
+        int last = -1;
+        for (int column = 0; column < m_tileColumns; ++column) {
+            if (!tiles[column])
+                continue;
+            if (first >= 0 && column - last > kGap) {
+                lay(row, first, last);
+                first = -1;
+            }
+            if (first < 0)
+                first = column;
+            last = column;
+        }
+        if (first >= 0)
+            lay(row, first, last);
     }
 }
 
 void tAisSymbols::MarkTiles(const QRectF& rect)
 {
-    const int columns = (m_layerKey.size.width() + kTile - 1) / kTile;
     const QRect r = rect.toAlignedRect();
-    const int firstRow = std::max(0, r.top() / kTile);
-    const int lastRow = std::min(int(m_tileRows.size()) - 1, r.bottom() / kTile);
-    const int firstColumn = std::max(0, r.left() / kTile);
-    const int lastColumn = std::min(columns - 1, r.right() / kTile);
-    if (r.right() < 0 || r.bottom() < 0 || firstColumn > lastColumn)
+    if (r.right() < 0 || r.bottom() < 0)
         return;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        QPair<int, int>& c = m_tileRows[row];
-        c.first = c.first < 0 ? firstColumn : std::min(c.first, firstColumn);
-        c.second = std::max(c.second, lastColumn);
-    }
+    const int firstRow = std::max(0, r.top() / kTile);
+    const int lastRow = std::min(m_tileRowCount - 1, r.bottom() / kTile);
+    const int firstColumn = std::max(0, r.left() / kTile);
+    const int lastColumn = std::min(m_tileColumns - 1, r.right() / kTile);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            m_tiles[size_t(row * m_tileColumns + column)] = 1;
 }
 
 void tAisSymbols::Build(const tLayerKey& key, const tPlanGeometry& geometry)
@@ -144,25 +155,29 @@ void tAisSymbols::Build(const tLayerKey& key, const tPlanGeometry& geometry)
     ++m_builds;
     m_layerKey = key;
     m_layerOwnShip = geometry.ownShip;
-    m_tileRows.fill(qMakePair(-1, -1), (key.size.height() + kTile - 1) / kTile);
-    QImage image(key.size * key.dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(key.dpr);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setFont(key.font);
-    DrawSymbols(p, geometry, key.vectorMinutes, false);
-    bool anyDangerous = false;
+    m_tileColumns = (key.size.width() + kTile - 1) / kTile;
+    m_tileRowCount = (key.size.height() + kTile - 1) / kTile;
+    m_tiles.assign(size_t(m_tileColumns * m_tileRowCount), 0);
+    const QSize pixels = key.size * key.dpr;
+    for (QImage& layer : m_layer) {
+        if (layer.size() != pixels)
+            layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(key.dpr);
+    }
+    m_layer[0].fill(Qt::transparent);
+    {
+        QPainter p(&m_layer[0]);
+        p.setFont(key.font);
+        DrawSymbols(p, geometry, key.vectorMinutes, false);
+    }
+    m_flashes = false;
     for (const tAisTarget& t : m_targets)
-        anyDangerous = anyDangerous || t.dangerous;
-    m_layer[0] = image;
-    if (anyDangerous) {
-        p.end();
-        m_layer[1] = image.copy();
-        QPainter flash(&m_layer[1]);
-        flash.setFont(key.font);
-        DrawSymbols(flash, geometry, key.vectorMinutes, true);
-    } else {
-        m_layer[1] = m_layer[0];
+        m_flashes = m_flashes || t.dangerous;
+    if (m_flashes) {
+        std::memcpy(m_layer[1].bits(), m_layer[0].constBits(), size_t(m_layer[0].sizeInBytes()));
+        QPainter p(&m_layer[1]);
+        p.setFont(key.font);
+        DrawSymbols(p, geometry, key.vectorMinutes, true);
     }
 }
 
@@ -190,7 +205,9 @@ void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, 
         if (t.lost || !activated)
             continue;
         const QColor colour = t.dangerous ? tOperatorLayer::DangerColour() : tOperatorLayer::TrackColour();
-        QPen pen(colour, t.dangerous ? 2.5 : 1.5);
+        // One pixel wide, the lines of a thousand targets are cheap to draw;
+        // a dangerous target's stand out the wider.
+        QPen pen(colour, t.dangerous ? 2.5 : 1.0);
         painter.setPen(pen);
         const double height = kActivatedHeight_px;
         const double margin = 3;

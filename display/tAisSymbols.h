@@ -24,6 +24,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <vector>
+
 class QPainter;
 class QRegion;
 
@@ -84,14 +86,19 @@ private:
     QVector<tAisTarget> m_targets;
     tLayerKey m_layerKey;
     QPointF m_layerOwnShip;
-    // Without and with the dangerous targets: flash off and on.
+    // Without and with the dangerous targets: flash off and on (the first
+    // alone while none is dangerous). Drawn again into the same memory.
     QImage m_layer[2];
+    bool m_flashes = false;
     int m_builds = 0;
-    // Which rows of the kept picture hold anything, as the first and last
-    // column of kTile-pixel squares drawn on (-1: none): the rest is
-    // transparent and is not laid over the picture.
-    static constexpr int kTile = 32;
-    QVector<QPair<int, int>> m_tileRows;
+    // Which kTile-pixel squares of the kept picture hold anything, row by
+    // row: the rest is transparent and is not laid over the picture. Runs
+    // of squares kGap or fewer apart are laid as one.
+    static constexpr int kTile = 16;
+    static constexpr int kGap = 2;
+    std::vector<uint8_t> m_tiles;
+    int m_tileColumns = 0;
+    int m_tileRowCount = 0;
     mutable QHash<int, QImage> m_triangles;
     QSet<uint32_t> m_activated;
     QSet<int> m_associatedTracks;
