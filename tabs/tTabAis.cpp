@@ -6,10 +6,12 @@
 #include "tabs/tQAisModel.h"
 #include "ui_TabAis.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -40,10 +42,19 @@ tTabAis::tTabAis(QObject* parent, QWidget* page, tAisTargets& targets, tAisWatch
     ui->aisTable->setModel(m_proxy);
     ui->aisTable->sortByColumn(tQAisModel::ERange, Qt::AscendingOrder);
     ui->aisTable->horizontalHeader()->setStretchLastSection(true);
-    ui->aisTable->setColumnWidth(tQAisModel::EMmsi, 85);
-    ui->aisTable->setColumnWidth(tQAisModel::EName, 150);
-    for (int column = tQAisModel::ERange; column < tQAisModel::EColumns; ++column)
-        ui->aisTable->setColumnWidth(column, 80);
+    // Wide enough for the header and the widest value, measured once: a
+    // table of thousands of rows is never measured row by row.
+    const char* const widest[tQAisModel::EColumns] = {"257000000", "NORDIC TRADER XXX", "100.00", "359.9", "359.9",
+                                                      "102.2",     "100.00",            "-10:00:00", "360"};
+    QFont bold = ui->aisTable->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics header(bold);
+    const QFontMetrics cells(ui->aisTable->font());
+    for (int column = 0; column < tQAisModel::EColumns; ++column) {
+        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+        ui->aisTable->setColumnWidth(column, std::max(header.horizontalAdvance(title) + 20,
+                                                      cells.horizontalAdvance(QLatin1String(widest[column])) + 12));
+    }
     connect(ui->aisTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &tTabAis::SelectionChanged);
     ui->aisAssociate->setChecked(m_watch && m_watch->Association().on);
