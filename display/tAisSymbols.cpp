@@ -4,10 +4,12 @@
 #include "display/tOperatorLayer.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QPainterPath>
 #include <QPolygonF>
 
 #include <cmath>
+#include <cstring>
 
 using namespace OverlayGeometry;
 
@@ -78,38 +80,144 @@ const QImage& tAisSymbols::Triangle(double pointing_deg, bool activated, bool da
     return m_triangles.insert(key, image).value();
 }
 
-void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes, bool flashOn) const
+bool tAisSymbols::tLayerKey::operator==(const tLayerKey& other) const
 {
-    painter.save();
-    // Only what the paint under way covers (the sweep repaints a wedge).
-    const QRectF area = (painter.hasClipping() ? painter.clipBoundingRect() : QRectF(painter.viewport()))
-                            .adjusted(-kActivatedHeight_px, -kActivatedHeight_px, kActivatedHeight_px,
-                                      kActivatedHeight_px);
+    return revision == other.revision && size == other.size && dpr == other.dpr && font == other.font &&
+           pixelsPerMetre == other.pixelsPerMetre && upBearing_deg == other.upBearing_deg &&
+           vectorMinutes == other.vectorMinutes;
+}
+
+void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes, bool flashOn,
+                       const QRegion& area)
+{
+    if (m_targets.isEmpty() || !painter.device())
+        return;
+    tLayerKey key;
+    key.revision = m_revision;
+    key.size = QSize(painter.device()->width(), painter.device()->height());
+    key.dpr = painter.device()->devicePixelRatioF();
+    key.font = painter.font();
+    key.pixelsPerMetre = geometry.pixelsPerMetre;
+    key.upBearing_deg = geometry.upBearing_deg;
+    key.vectorMinutes = vectorMinutes;
+    if (m_layer[0].isNull() || !(key == m_layerKey))
+        Build(key, geometry);
+    // Own ship sailing across the picture carries its targets with it.
+    const QPointF moved = geometry.ownShip - m_layerOwnShip;
+    const QPoint shift(int(std::lround(moved.x())), int(std::lround(moved.y())));
+    const QImage& layer = m_layer[flashOn && m_flashes ? 1 : 0];
+    const qreal dpr = layer.devicePixelRatio();
+    const QRect bounds(QPoint(0, 0), m_layerKey.size);
+    auto lay = [&](int row, int first, int last) {
+        const QRect source = QRect(first * kTile, row * kTile, (last - first + 1) * kTile, kTile).intersected(bounds);
+        if (!area.intersects(source.translated(shift)))
+            return;
+        painter.drawImage(QRectF(source.translated(shift)), layer,
+                          QRectF(source.x() * dpr, source.y() * dpr, source.width() * dpr, source.height() * dpr));
+    };
+    // Row by row, the runs of squares drawn on: the empty ones cost nothing.
+    for (int row = 0; row < m_tileRowCount; ++row) {
+        const uint8_t* tiles = m_tiles.data() + row * m_tileColumns;
+        int first = -1;
+        int last = -1;
+        for (int column = 0; column < m_tileColumns; ++column) {
+            if (!tiles[column])
+                continue;
+            if (first >= 0 && column - last > kGap) {
+                lay(row, first, last);
+                first = -1;
+            }
+            if (first < 0)
+                first = column;
+            last = column;
+        }
+        if (first >= 0)
+            lay(row, first, last);
+    }
+}
+
+void tAisSymbols::MarkTiles(const QRectF& rect)
+{
+    const QRect r = rect.toAlignedRect();
+    if (r.right() < 0 || r.bottom() < 0)
+        return;
+    const int firstRow = std::max(0, r.top() / kTile);
+    const int lastRow = std::min(m_tileRowCount - 1, r.bottom() / kTile);
+    const int firstColumn = std::max(0, r.left() / kTile);
+    const int lastColumn = std::min(m_tileColumns - 1, r.right() / kTile);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            m_tiles[size_t(row * m_tileColumns + column)] = 1;
+}
+
+void tAisSymbols::Build(const tLayerKey& key, const tPlanGeometry& geometry)
+{
+    ++m_builds;
+    m_layerKey = key;
+    m_layerOwnShip = geometry.ownShip;
+    m_tileColumns = (key.size.width() + kTile - 1) / kTile;
+    m_tileRowCount = (key.size.height() + kTile - 1) / kTile;
+    m_tiles.assign(size_t(m_tileColumns * m_tileRowCount), 0);
+    const QSize pixels = key.size * key.dpr;
+    for (QImage& layer : m_layer) {
+        if (layer.size() != pixels)
+            layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(key.dpr);
+    }
+    m_layer[0].fill(Qt::transparent);
+    {
+        QPainter p(&m_layer[0]);
+        p.setFont(key.font);
+        DrawSymbols(p, geometry, key.vectorMinutes, false);
+    }
+    m_flashes = false;
+    for (const tAisTarget& t : m_targets)
+        m_flashes = m_flashes || t.dangerous;
+    if (m_flashes) {
+        std::memcpy(m_layer[1].bits(), m_layer[0].constBits(), size_t(m_layer[0].sizeInBytes()));
+        QPainter p(&m_layer[1]);
+        p.setFont(key.font);
+        DrawSymbols(p, geometry, key.vectorMinutes, true);
+    }
+}
+
+void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes,
+                              bool dangerous)
+{
+    const QRectF frame(QPointF(0, 0), QSizeF(m_layerKey.size));
     for (const tAisTarget& t : m_targets) {
         QPointF at;
-        if (!ScreenPoint(t, geometry, at))
+        if (t.dangerous != dangerous || !ScreenPoint(t, geometry, at))
             continue;
         const bool activated = m_activated.contains(t.mmsi) || t.dangerous;
-        if (!activated && !area.contains(at))
-            continue;
-        if (t.dangerous && !flashOn)
+        // An activated target's vector and label reach into the picture
+        // from further out.
+        const double reach = activated ? 2000.0 : kActivatedHeight_px;
+        if (!frame.adjusted(-reach, -reach, reach, reach).contains(at))
             continue;
         // Along its heading, or its course when it gives none.
         const double pointing = t.heading_deg ? *t.heading_deg : t.cog_deg.value_or(0);
         const double screen_deg = pointing - geometry.upBearing_deg + 360.0 * 2;
         const QImage& triangle = Triangle(std::fmod(screen_deg, 360.0), activated, t.dangerous, t.lost);
-        painter.drawImage(at - QPointF(triangle.width() / 2.0, triangle.height() / 2.0), triangle);
+        const QRectF symbol(at - QPointF(triangle.width() / 2.0, triangle.height() / 2.0), QSizeF(triangle.size()));
+        painter.drawImage(symbol.topLeft(), triangle);
+        MarkTiles(symbol);
         if (t.lost || !activated)
             continue;
         const QColor colour = t.dangerous ? tOperatorLayer::DangerColour() : tOperatorLayer::TrackColour();
-        QPen pen(colour, t.dangerous ? 2.5 : 1.5);
+        // One pixel wide, the lines of a thousand targets are cheap to draw;
+        // a dangerous target's stand out the wider.
+        QPen pen(colour, t.dangerous ? 2.5 : 1.0);
         painter.setPen(pen);
         const double height = kActivatedHeight_px;
+        const double margin = 3;
         // Heading line from the apex, twice the symbol's length.
         if (t.heading_deg) {
             const QPointF ahead = Unit(*t.heading_deg, geometry);
             const QPointF apex = at + ahead * (height * 2.0 / 3.0);
-            painter.drawLine(apex, apex + ahead * (height * 2.0));
+            const QPointF end = apex + ahead * (height * 2.0);
+            painter.drawLine(apex, end);
+            MarkTiles(QRectF(apex, end).normalized().adjusted(-margin, -margin, margin, margin));
         }
         // Course and speed vector, dashed, to where it will be.
         if (vectorMinutes > 0 && t.cog_deg && t.sog_kn && *t.sog_kn > 0) {
@@ -117,7 +225,9 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
             QPen dashed = pen;
             dashed.setStyle(Qt::DashLine);
             painter.setPen(dashed);
-            painter.drawLine(at, at + Unit(*t.cog_deg, geometry) * length_px);
+            const QPointF end = at + Unit(*t.cog_deg, geometry) * length_px;
+            painter.drawLine(at, end);
+            MarkTiles(QRectF(at, end).normalized().adjusted(-margin, -margin, margin, margin));
             painter.setPen(pen);
         }
         QString text = t.Label();
@@ -125,9 +235,10 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
             text += QStringLiteral("  CPA %1 m  TCPA %2")
                         .arg(std::lround(*t.cpa_m))
                         .arg(tAlarmMonitor::TcpaText(int32_t(std::lround(*t.tcpa_s))));
-        painter.drawText(at + QPointF(height, -height / 2), text);
+        const QPointF origin = at + QPointF(height, -height / 2);
+        painter.drawText(origin, text);
+        MarkTiles(QRectF(painter.fontMetrics().boundingRect(text)).translated(origin).adjusted(-1, -1, 1, 1));
     }
-    painter.restore();
 }
 
 uint32_t tAisSymbols::TargetAt(const QPointF& at, const tPlanGeometry& geometry) const
@@ -151,6 +262,17 @@ void tAisSymbols::ToggleActivated(uint32_t mmsi)
 {
     if (!m_activated.remove(mmsi))
         m_activated.insert(mmsi);
+    ++m_revision;
+}
+
+void tAisSymbols::SetActivated(uint32_t mmsi, bool activated)
+{
+    if (activated == m_activated.contains(mmsi))
+        return;
+    if (activated)
+        m_activated.insert(mmsi);
+    else
+        m_activated.remove(mmsi);
     ++m_revision;
 }
 

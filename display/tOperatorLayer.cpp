@@ -649,7 +649,7 @@ void tOperatorLayer::Draw(QPainter& painter, const QRegion& area)
     if (m_frame->ShowsLiveTargets()) {
         DrawTargets(painter);
         if (plan)
-            m_ais.Draw(painter, geometry, m_vectorMinutes, FlashOn());
+            m_ais.Draw(painter, geometry, m_vectorMinutes, FlashOn(), area);
     }
     if (plan)
         DrawOwnShip(painter, geometry.ownShip);

@@ -82,7 +82,7 @@ public:
     QString Json(qint64 now_ms) const;
 
     // Flat-earth metres per degree of latitude (a minute is a nautical mile).
-    static constexpr double kMetresPerDegree = 111120.0;
+    static constexpr double kMetresPerDegree = tOwnShipView::kMetresPerDegree;
     // Closest point of approach of a point at (east, north) metres moving at
     // (ve, vn) metres a second relative to own ship: distance and time (s).
     static void Cpa(double east_m, double north_m, double ve_mps, double vn_mps, double& cpa_m, double& tcpa_s);

@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 
 QString tOwnShipView::SourceName(eSource source)
 {
@@ -29,6 +30,16 @@ QString tOwnShipView::Json() const
     add("sog_kn", sog_kn, 1);
     add("age_s", age_s, 1);
     return json + QLatin1Char('}');
+}
+
+bool tOwnShipView::PositionOf(double range_m, double true_deg, double& latOut_deg, double& lonOut_deg) const
+{
+    if (!lat_deg || !lon_deg)
+        return false;
+    const double bearing = true_deg * M_PI / 180.0;
+    latOut_deg = *lat_deg + range_m * std::cos(bearing) / kMetresPerDegree;
+    lonOut_deg = *lon_deg + range_m * std::sin(bearing) / (kMetresPerDegree * std::cos(*lat_deg * M_PI / 180.0));
+    return true;
 }
 
 tOwnShipSource& tOwnShipSource::instance()

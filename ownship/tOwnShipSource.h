@@ -23,6 +23,11 @@ struct tOwnShipView
     std::optional<double> age_s;
 
     bool MotionKnown() const { return cog_deg && sog_kn; }
+    // Where a point `range_m` away on the true bearing `true_deg` lies; false
+    // while own ship's position is not known. A flat earth about own ship
+    // (a minute of latitude a nautical mile): a radar's ranges are short.
+    bool PositionOf(double range_m, double true_deg, double& latOut_deg, double& lonOut_deg) const;
+    static constexpr double kMetresPerDegree = 111120.0;
     static QString SourceName(eSource source);
     // {"source":…,"stale":…,"lat":…,…} with the fields not known left out.
     QString Json() const;

@@ -17,5 +17,9 @@ QString DistanceText(uint32_t metres);
 QString SpeedText(uint32_t speed_dmps);
 // Degrees to a tenth, from tenths of a degree.
 QString DegreesText(uint32_t ddeg);
+// Degrees and minutes to a thousandth, as charts give them:
+// "57°37.200'N", "011°42.000'E".
+QString LatitudeText(double degrees);
+QString LongitudeText(double degrees);
 
 } // namespace OperatorUnits

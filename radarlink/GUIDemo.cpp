@@ -28,6 +28,7 @@
 #include "signalk/tRadarReports.h"
 #include "tabs/tTabErrors.h"
 #include "tabs/tTabFeatures.h"
+#include "tabs/tTabAis.h"
 #include "tabs/tTabPerfMonitor.h"
 #include "tabs/tTabSimulation.h"
 #include "tabs/tTabUpgrader.h"
@@ -186,6 +187,21 @@ GUIDemo::GUIDemo(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, f
             if (tQCustomFrame* frame = picture->Frame())
                 frame->OperatorLayer()->SetAisTargets(targets);
     });
+    // The AIS page and the plan pictures: a row selected activates the
+    // symbol on both, a symbol clicked on either selects its row.
+    m_TabAis = new tTabAis(this, ui->tabAis, tAisTargets::instance(), m_AisWatch, SteadyClock());
+    for (tTabBaseSpokes* picture : {static_cast<tTabBaseSpokes*>(m_TabPPI), static_cast<tTabBaseSpokes*>(m_TabPPITM)}) {
+        tQCustomFrame* frame = picture->Frame();
+        if (!frame)
+            continue;
+        tOperatorLayer* layer = frame->OperatorLayer();
+        connect(m_TabAis, &tTabAis::ActivationChanged, frame, [frame, layer](uint32_t mmsi, bool activated) {
+            layer->Ais().SetActivated(mmsi, activated);
+            frame->update();
+        });
+        connect(layer, &tOperatorLayer::AisTargetClicked, m_TabAis,
+                [this, layer](uint32_t mmsi) { m_TabAis->ShowTarget(mmsi, layer->Ais().Activated(mmsi)); });
+    }
     m_Gpsd->Start();
 
     // Alarms of a window before this one (a process makes one, tests several)
@@ -338,6 +354,8 @@ GUIDemo::~GUIDemo()
     }
     // Own ship and AIS reach the pages through these: they go before the pages.
     m_OwnShipTimer->stop();
+    delete m_TabAis;
+    m_TabAis = nullptr;
     delete m_AisWatch;
     m_AisWatch = nullptr;
     delete m_Gpsd;

@@ -26,6 +26,7 @@ class tScannerInfo;
 class tTabFeatures;
 class tTabErrors;
 class tTabSimulation;
+class tTabAis;
 class tTabPerfMonitor;
 class tTabUpgrader;
 class tTabFiltered;
@@ -134,6 +135,7 @@ public:
     tPlaybackBar* PlaybackBar() const { return m_PlaybackBar; }
     tGpsdClient* Gpsd() const { return m_Gpsd; }
     tAisWatch* AisWatch() const { return m_AisWatch; }
+    tTabAis* TabAis() const { return m_TabAis; }
     // Hands own ship as the sensors or the Navigation page give it now to
     // the pictures, the console and the recorder.
     void OwnShipRefresh();
@@ -322,6 +324,7 @@ private:
     tPlaybackBar* m_PlaybackBar = nullptr;
     tGpsdClient* m_Gpsd = nullptr;
     tAisWatch* m_AisWatch = nullptr;
+    tTabAis* m_TabAis = nullptr;
     // Own ship's sensors go stale without a word: looked at every second.
     QTimer* m_OwnShipTimer = nullptr;
     // Own ship as last recorded (heading, lat, lon, COG, SOG); all bits set

@@ -15,8 +15,6 @@ const char* const kRadarApiVersion = "3.0.0";
 
 namespace {
 
-constexpr double kEarthRadius_m = 6371000.0;
-
 // The tracker's states (eTargetState) as the API's three.
 QString targetStatus(uint32_t state)
 {
@@ -132,19 +130,16 @@ QJsonObject capabilities(const SignalKControls::Context& context)
     return caps;
 }
 
-QJsonObject target(const tTarget& t, double ownLat, double ownLon)
+QJsonObject target(const tTarget& t, const tOwnShipView& own)
 {
     const double bearing = qDegreesToRadians(t.bearing_ddeg / 10.0);
     QJsonObject position{{QStringLiteral("bearing"), std::round(bearing * 1e6) / 1e6},
                          {QStringLiteral("distance"), double(t.range_m)}};
-    if (std::isfinite(ownLat) && std::isfinite(ownLon)) {
-        // Short distances: a flat earth around own ship is close enough.
-        const double north = t.range_m * std::cos(bearing);
-        const double east = t.range_m * std::sin(bearing);
-        const double lat = ownLat + qRadiansToDegrees(north / kEarthRadius_m);
-        const double lon = ownLon + qRadiansToDegrees(east / (kEarthRadius_m * std::cos(qDegreesToRadians(ownLat))));
-        position.insert(QStringLiteral("latitude"), lat);
-        position.insert(QStringLiteral("longitude"), lon);
+    double lat = 0;
+    double lon = 0;
+    if (own.PositionOf(t.range_m, t.trueBearing_ddeg / 10.0, lat, lon)) {
+        position.insert(QStringLiteral("latitude"), std::round(lat * 1e7) / 1e7);
+        position.insert(QStringLiteral("longitude"), std::round(lon * 1e7) / 1e7);
     }
     QJsonObject out{{QStringLiteral("id"), t.serverID},
                     {QStringLiteral("status"), targetStatus(t.state)},
@@ -161,11 +156,11 @@ QJsonObject target(const tTarget& t, double ownLat, double ownLon)
     return out;
 }
 
-QJsonObject targets(const QString& radarId, const QVector<tTarget>& list)
+QJsonObject targets(const QString& radarId, const QVector<tTarget>& list, const tOwnShipView& own)
 {
     QJsonArray array;
     for (const tTarget& t : list)
-        array.append(target(t, qQNaN(), qQNaN()));
+        array.append(target(t, own));
     return QJsonObject{{QStringLiteral("radarId"), radarId},
                        {QStringLiteral("timestamp"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                        {QStringLiteral("targets"), array}};

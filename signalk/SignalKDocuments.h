@@ -4,6 +4,7 @@
 // from the window.
 #pragma once
 
+#include "ownship/tOwnShipSource.h"
 #include "signalk/SignalKControls.h"
 
 #include <QByteArray>
@@ -36,8 +37,10 @@ QString legendColour(int value);
 
 // One target as the API lists it; `ownLat`/`ownLon` NaN when own ship's
 // position is not known.
-QJsonObject target(const Vesmar::RadarSDK::tTarget& t, double ownLat, double ownLon);
-QJsonObject targets(const QString& radarId, const QVector<Vesmar::RadarSDK::tTarget>& list);
+// A target's position has its latitude and longitude while own ship's
+// position is known.
+QJsonObject target(const Vesmar::RadarSDK::tTarget& t, const tOwnShipView& own);
+QJsonObject targets(const QString& radarId, const QVector<Vesmar::RadarSDK::tTarget>& list, const tOwnShipView& own);
 
 QByteArray compact(const QJsonObject& object);
 

@@ -1,5 +1,6 @@
 #include "signalk/tSignalKApi.h"
 
+#include "alarms/MonotonicClock.h"
 #include "alarms/tAlarmRecord.h"
 #include "app/Config.h"
 #include "app/LogFile.h"
@@ -188,8 +189,9 @@ QMap<QString, QJsonValue> streamValues(const SignalKControls::Context& context, 
         for (auto it = definitions.begin(); it != definitions.end(); ++it)
             meta->insert(base + QStringLiteral("controls.") + it.key(), it.value());
     }
+    const tOwnShipView own = tOwnShipSource::instance().View(SteadyClock()());
     for (const Vesmar::RadarSDK::tTarget& t : tTargetBoard::instance().snapshot())
-        values.insert(base + QStringLiteral("targets.%1").arg(t.serverID), SignalKDocuments::target(t, qQNaN(), qQNaN()));
+        values.insert(base + QStringLiteral("targets.%1").arg(t.serverID), SignalKDocuments::target(t, own));
     for (const tAlarm& alarm : tAlarmRecord::instance().Snapshot())
         values.insert(notificationPath(id, alarm),
                       QJsonObject{{QStringLiteral("state"), notificationState(alarm.kind)},
@@ -359,7 +361,8 @@ int tSignalKApi::serveRadars(mg_connection* conn, const QString& rest)
     }
     if (what == QLatin1String("targets") && parts.size() <= 3) {
         if (parts.size() == 2 && reading)
-            return sendObject(conn, SignalKDocuments::targets(id, tTargetBoard::instance().snapshot()));
+            return sendObject(conn, SignalKDocuments::targets(id, tTargetBoard::instance().snapshot(),
+                                                                   tOwnShipSource::instance().View(SteadyClock()())));
         if (parts.size() == 2 && verb == QLatin1String("POST"))
             return acquireTarget(conn);
         if (parts.size() == 3 && verb == QLatin1String("DELETE"))

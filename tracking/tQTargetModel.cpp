@@ -1,5 +1,6 @@
 #include "tracking/tQTargetModel.h"
 
+#include "ownship/tOwnShipSource.h"
 #include "pagebase/OperatorUnits.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ const tColumn kColumns[tQTargetModel::kColumns] = {
     {"Speed (kn)", 85, Qt::AlignRight | Qt::AlignVCenter},
     {"CPA", 80, Qt::AlignRight | Qt::AlignVCenter},
     {"TCPA", 85, Qt::AlignRight | Qt::AlignVCenter},
+    {"Lat", 100, Qt::AlignRight | Qt::AlignVCenter},
+    {"Lon", 105, Qt::AlignRight | Qt::AlignVCenter},
 };
 
 } // namespace
@@ -120,7 +123,17 @@ QVariant tQTargetModel::data(const QModelIndex& index, int role) const
     case 6: return shown ? QVariant(DegreesText(t.course_ddeg)) : QVariant(t.course_ddeg / 10.0);
     case 7: return shown ? QVariant(SpeedText(t.speed_dmps)) : QVariant(t.speed_dmps / 10.0);
     case 8: return shown ? QVariant(DistanceText(t.cpa_m)) : QVariant(t.cpa_m);
-    default: return shown ? QVariant(TimeText(t.tcpa_s)) : QVariant(t.tcpa_s);
+    case 9: return shown ? QVariant(TimeText(t.tcpa_s)) : QVariant(t.tcpa_s);
+    default: {
+        double lat = 0;
+        double lon = 0;
+        const tOwnShipView own = tOwnShipSource::instance().View(m_clock());
+        if (!own.PositionOf(t.range_m, t.trueBearing_ddeg / 10.0, lat, lon))
+            return QVariant();
+        if (index.column() == 10)
+            return shown ? QVariant(OperatorUnits::LatitudeText(lat)) : QVariant(lat);
+        return shown ? QVariant(OperatorUnits::LongitudeText(lon)) : QVariant(lon);
+    }
     }
 }
 

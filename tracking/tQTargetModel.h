@@ -7,6 +7,10 @@
 // acquisition after 30 s, any other ending after 60 s. When the table is
 // full, the row that ended first makes room for a new target; a live target
 // is never pushed out.
+//
+// Its last two columns place each track on the chart (latitude and
+// longitude) from own ship's position and the track's range and true
+// bearing; empty while own ship's position is not known.
 #pragma once
 
 #include "alarms/MonotonicClock.h"
@@ -21,7 +25,7 @@ class tQTargetModel : public QAbstractTableModel
     Q_OBJECT
 public:
     static constexpr int kMaxRows = 150;
-    static constexpr int kColumns = 10;
+    static constexpr int kColumns = 12;
     // The role the table sorts by: plain numbers where the display shows units.
     static constexpr int kSortRole = Qt::UserRole;
     static constexpr qint64 kFailedAcquisitionHold_ms = 30000;

@@ -16,6 +16,8 @@
 
 #include <QRVClient/tRadarEnums.h>
 
+#include <cmath>
+
 using Vesmar::RadarSDK::tTarget;
 
 namespace WebDocuments {
@@ -59,11 +61,11 @@ QByteArray alarmsJson()
     return tAlarmRecord::instance().ToJson(QDateTime::currentSecsSinceEpoch()).toUtf8();
 }
 
-QByteArray targetsJson(const QVector<tTarget>& targets)
+QByteArray targetsJson(const QVector<tTarget>& targets, const tOwnShipView& own)
 {
     QJsonArray list;
     for (const tTarget& t : targets) {
-        list.append(QJsonObject{
+        QJsonObject entry{
             {QStringLiteral("id"), t.serverID},
             {QStringLiteral("state"), stateName(t.state)},
             {QStringLiteral("range_m"), double(t.range_m)},
@@ -72,7 +74,14 @@ QByteArray targetsJson(const QVector<tTarget>& targets)
             {QStringLiteral("speed_kn"), qRound(t.speed_dmps / 10.0 * kKnotsPerMetrePerSecond * 10.0) / 10.0},
             {QStringLiteral("cpa_m"), double(t.cpa_m)},
             {QStringLiteral("tcpa_s"), t.tcpa_s},
-        });
+        };
+        double lat = 0;
+        double lon = 0;
+        if (own.PositionOf(t.range_m, t.trueBearing_ddeg / 10.0, lat, lon)) {
+            entry.insert(QStringLiteral("lat"), std::round(lat * 1e7) / 1e7);
+            entry.insert(QStringLiteral("lon"), std::round(lon * 1e7) / 1e7);
+        }
+        list.append(entry);
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }

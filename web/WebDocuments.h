@@ -2,6 +2,8 @@
 // own JSON), the tracked targets and the Prometheus metrics.
 #pragma once
 
+#include "ownship/tOwnShipSource.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -20,8 +22,9 @@ QByteArray stateJson();
 // The same JSON as the command port's "get radar.alarms".
 QByteArray alarmsJson();
 
-// [{"id","state","range_m","bearing_deg","course_deg","speed_kn","cpa_m","tcpa_s"}, …]
-QByteArray targetsJson(const QVector<Vesmar::RadarSDK::tTarget>& targets);
+// [{"id","state","range_m","bearing_deg","course_deg","speed_kn","cpa_m","tcpa_s"}, …],
+// each followed by "lat" and "lon" while own ship's position is known.
+QByteArray targetsJson(const QVector<Vesmar::RadarSDK::tTarget>& targets, const tOwnShipView& own);
 
 // One metric of the exposition: name, help text, type and value.
 struct Metric

@@ -436,7 +436,8 @@ int tWebServer::handleRequest(mg_connection* conn, void* self)
         return 200;
     }
     if (path == QLatin1String("/api/targets")) {
-        sendBody(conn, "application/json", WebDocuments::targetsJson(tTargetBoard::instance().snapshot()));
+        sendBody(conn, "application/json", WebDocuments::targetsJson(tTargetBoard::instance().snapshot(),
+                                                                        tOwnShipSource::instance().View(SteadyClock()())));
         return 200;
     }
     if (path == QLatin1String("/api/captures"))

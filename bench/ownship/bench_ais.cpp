@@ -3,7 +3,10 @@
 // revolution of the simulated harbour and the operator's layer, with 0 or
 // 1,000 AIS targets (a tenth of them activated, with vectors); "pct_core_20Hz"
 // is 20 repaints as a share of a core, the difference of the two runs the
-// symbols' cost.
+// symbols' cost. With "fresh:1" the table is handed over before every
+// repaint, so each one draws the symbols afresh as the once-a-second repaint
+// after the table's pass does; a second's cost is one of those and 19 of
+// the others.
 // BM_AisIntake: one of gpsd's AIS lines parsed and put in the table;
 // "pct_core_200Hz" is 200 of them a second as a share of a core.
 // BM_OwnShipIntake: own ship's lines at their rates (ten ATT and one TPV a
@@ -70,6 +73,7 @@ void Fill(tAisTargets& table, int count)
 void BM_RepaintPPIWithAis(benchmark::State& state)
 {
     const int count = int(state.range(0));
+    const bool fresh = state.range(1) != 0;
     QMainWindow window;
     Ui::GUIDemo ui;
     ui.setupUi(&window);
@@ -96,9 +100,27 @@ void BM_RepaintPPIWithAis(benchmark::State& state)
         frame->render(&screen);
         screen.save(QStringLiteral("%1/ppi-ais%2.png").arg(shots).arg(count));
     }
-    TimeRepaints(state, frame, screen);
+    if (!fresh) {
+        TimeRepaints(state, frame, screen);
+        return;
+    }
+    const QVector<tAisTarget> targets = table.Snapshot();
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        layer->SetAisTargets(targets);
+        frame->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+        seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    state.counters["pct_core_1Hz"] = benchmark::Counter(seconds * 100.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RepaintPPIWithAis)->ArgName("ais")->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPPIWithAis)
+    ->ArgNames({"ais", "fresh"})
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AisIntake(benchmark::State& state)
 {

@@ -7,13 +7,19 @@
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
 #include "radarlink/GUIDemo.h"
+#include "ownship/tAisTargets.h"
+#include "ownship/tAisWatch.h"
 #include "radarlink/tMultiRadar.h"
+#include "tabs/tQAisModel.h"
+#include "tabs/tTabAis.h"
 #include "tracking/tTabNavigation.h"
 #include "ui_GUIDemo.h"
 #include "GuiTestSupport.h"
 #include "TestDataRoot.h"
 
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QtTest>
 
 #include <cstring>
@@ -46,6 +52,7 @@ private slots:
     void navigationReachesBothPlanPictures();
     void consoleInOneStepAndBack();
     void oneEblVrmForBothPlanPictures();
+    void aisPageAndPlanPicturesActivateTogether();
     void cleanupTestCase();
 
 private:
@@ -74,15 +81,17 @@ void tst_GUIDemo::formHasItsPagesInOrder()
 {
     const QStringList expected{"tabImage",    "tabSectorBlanking", "tabInstallation", "tabFeatures", "tabGuardZone",
                                "tabAdvanced", "tabBScan",          "tabPPI",          "tabPPITM",    "tabTracking",
-                               "tabTargets",  "tabFiltered",       "tabNavigation",   "tabErrors",   "tabSimulation",
+                               "tabTargets",  "tabAis",            "tabFiltered",       "tabNavigation",   "tabErrors",   "tabSimulation",
                                "tabPerfMonitor", "tabUpgrader"};
     QTabWidget* tabs = m_window->Form()->tabs;
     QCOMPARE(tabs->count(), expected.size());
     for (int i = 0; i < tabs->count(); ++i) {
         QCOMPARE(tabs->widget(i)->objectName(), expected[i]);
         // The form starts the sector-blanking page enabled, but its tab
-        // disables it as soon as it is built, until a connection.
-        const bool enabledAtStart = expected[i] == "tabFeatures" || expected[i] == "tabNavigation";
+        // disables it as soon as it is built, until a connection. AIS comes
+        // from the ship's sensors, not the radar.
+        const bool enabledAtStart =
+            expected[i] == "tabFeatures" || expected[i] == "tabNavigation" || expected[i] == "tabAis";
         QCOMPARE(tabs->widget(i)->isEnabled(), enabledAtStart);
     }
     QCOMPARE(tabs->currentIndex(), 0);
@@ -277,6 +286,44 @@ void tst_GUIDemo::oneEblVrmForBothPlanPictures()
     tm->ClearEblVrm();
     QVERIFY(!ppi->EblVrm().Marker(1).visible);
     QVERIFY(!ppi->EblVrm().Marker(0).visible);
+}
+
+void tst_GUIDemo::aisPageAndPlanPicturesActivateTogether()
+{
+    tOperatorLayer* ppi = m_window->TabPPI()->Frame()->OperatorLayer();
+    tOperatorLayer* tm = m_window->TabPPITM()->Frame()->OperatorLayer();
+    GpsdJson::tAisReport report;
+    report.type = 1;
+    report.lat_deg = 57.62;
+    report.lon_deg = 11.70;
+    for (uint32_t mmsi : {257000101u, 257000102u}) {
+        report.mmsi = mmsi;
+        m_window->AisWatch()->Report(report);
+    }
+    m_window->AisWatch()->Update();
+    tTabAis* page = m_window->TabAis();
+    QCOMPARE(page->Model()->rowCount(), 2);
+    QCOMPARE(ppi->Ais().Targets().size(), 2);
+
+    // A row selected on the page activates the symbol on both pictures.
+    auto* table = m_window->Form()->tabAis->findChild<QTableView*>(QStringLiteral("aisTable"));
+    QVERIFY(table);
+    table->selectRow(page->Proxy()->mapFromSource(page->Model()->index(page->Model()->RowOf(257000101), 0)).row());
+    QVERIFY(ppi->Ais().Activated(257000101));
+    QVERIFY(tm->Ais().Activated(257000101));
+
+    // A click on a symbol of one picture (the layer's own toggle) selects
+    // the row, and the other picture follows; the row selected before goes
+    // back to sleep.
+    tm->Ais().ToggleActivated(257000102);
+    emit tm->AisTargetClicked(257000102);
+    QCOMPARE(page->Selected(), 257000102u);
+    QVERIFY(ppi->Ais().Activated(257000102));
+    QVERIFY(!ppi->Ais().Activated(257000101));
+    QVERIFY(!tm->Ais().Activated(257000101));
+    tAisTargets::instance().Clear();
+    m_window->AisWatch()->Update();
+    QCOMPARE(page->Model()->rowCount(), 0);
 }
 
 QTEST_MAIN(tst_GUIDemo)

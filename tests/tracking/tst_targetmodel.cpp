@@ -1,5 +1,6 @@
 // The tracked-target table: ordering by server ID, single-row updates, the
 // 150-row limit, texts and time columns, and the page around it.
+#include "ownship/tOwnShipSource.h"
 #include "tracking/tQTargetModel.h"
 #include "tracking/tTabTargets.h"
 #include "ui_GUIDemo.h"
@@ -63,6 +64,8 @@ private slots:
     void columnTexts_data();
     void columnTexts();
     void headersAndAlignment();
+    void latLonFromOwnShip_data();
+    void latLonFromOwnShip();
     void operatorUnits_data();
     void operatorUnits();
     void pageSelectionAndDisplay();
@@ -75,9 +78,9 @@ void tst_TargetModel::rowsOrderedByServerId()
     for (int id : {7, 3, 5, -2, 100})
         model.UpdateTarget(Target(id));
     QCOMPARE(ServerIds(model), (QList<int>{-2, 3, 5, 7, 100}));
-    QCOMPARE(model.columnCount(), 10);
+    QCOMPARE(model.columnCount(), 12);
     QVERIFY(!model.data(model.index(5, 0)).isValid());
-    QVERIFY(!model.data(model.index(0, 10)).isValid());
+    QVERIFY(!model.data(model.index(0, 12)).isValid());
 }
 
 void tst_TargetModel::updateChangesOneRow()
@@ -93,7 +96,7 @@ void tst_TargetModel::updateChangesOneRow()
     model.UpdateTarget(update);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).toModelIndex(), model.index(1, 0));
-    QCOMPARE(changed.first().at(1).toModelIndex(), model.index(1, 9));
+    QCOMPARE(changed.first().at(1).toModelIndex(), model.index(1, 11));
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(model.data(model.index(1, 0)).toInt(), 1);
@@ -198,15 +201,58 @@ void tst_TargetModel::headersAndAlignment()
     tQTargetModel model;
     model.UpdateTarget(Target(1));
     QStringList headers;
-    for (int c = 0; c < 10; ++c)
+    for (int c = 0; c < 12; ++c)
         headers << model.headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Updates", "ServerID", "ClientID", "State", "Range", QString::fromUtf8("Bearing (°T)"),
-                                   QString::fromUtf8("Course (°T)"), "Speed (kn)", "CPA", "TCPA"}));
+                                   QString::fromUtf8("Course (°T)"), "Speed (kn)", "CPA", "TCPA", "Lat", "Lon"}));
     QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
     QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     QCOMPARE(model.data(model.index(0, 4), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     QVERIFY(!model.data(model.index(0, 4), Qt::ToolTipRole).isValid());
+}
+
+void tst_TargetModel::latLonFromOwnShip_data()
+{
+    QTest::addColumn<bool>("ownKnown");
+    QTest::addColumn<uint>("range_m");
+    QTest::addColumn<uint>("trueBearing_ddeg");
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    // Own ship at 57°37.200'N 011°42.000'E; a minute of latitude is 1852 m,
+    // of longitude 1852 m times cos 57.62°.
+    QTest::newRow("a mile north") << true << 1852u << 0u << QString::fromUtf8("57°38.200'N") << QString::fromUtf8("011°42.000'E");
+    QTest::newRow("a mile south") << true << 1852u << 1800u << QString::fromUtf8("57°36.200'N") << QString::fromUtf8("011°42.000'E");
+    QTest::newRow("a mile east") << true << 1852u << 900u << QString::fromUtf8("57°37.200'N") << QString::fromUtf8("011°43.867'E");
+    QTest::newRow("relative bearing not used") << true << 926u << 2700u << QString::fromUtf8("57°37.200'N") << QString::fromUtf8("011°41.066'E");
+    QTest::newRow("own position unknown") << false << 1852u << 0u << QString() << QString();
+}
+
+void tst_TargetModel::latLonFromOwnShip()
+{
+    QFETCH(bool, ownKnown);
+    QFETCH(uint, range_m);
+    QFETCH(uint, trueBearing_ddeg);
+    qint64 now = 100000;
+    tQTargetModel model(nullptr, [&now] { return now; });
+    tOwnShipSource::instance().Reset();
+    if (ownKnown) {
+        GpsdJson::tFix fix;
+        fix.lat_deg = 57.62;
+        fix.lon_deg = 11.70;
+        tOwnShipSource::instance().SensorFix(fix, now);
+    }
+    tTargetPtr t = Target(3);
+    t->range_m = range_m;
+    t->trueBearing_ddeg = trueBearing_ddeg;
+    t->bearing_ddeg = (trueBearing_ddeg + 900) % 3600;
+    model.UpdateTarget(t);
+    QTEST(model.data(model.index(0, 10)).toString(), "lat");
+    QTEST(model.data(model.index(0, 11)).toString(), "lon");
+    // A stale position places nothing.
+    now += tOwnShipSource::kStaleMs + 1;
+    QVERIFY(model.data(model.index(0, 10)).toString().isEmpty());
+    tOwnShipSource::instance().Reset();
 }
 
 void tst_TargetModel::pageSelectionAndDisplay()

@@ -10,6 +10,8 @@
 #include "capture/Math_m.h"
 #include "cmdport/CommandDispatcher.h"
 #include "cmdport/tRadarStatus.h"
+#include "alarms/MonotonicClock.h"
+#include "ownship/tOwnShipSource.h"
 #include "web/tSpokeFeed.h"
 #include "web/tTargetBoard.h"
 #include "web/tWebServer.h"
@@ -270,6 +272,24 @@ void tst_WebApi::targetsAsTheTrackerReportedThem()
     QCOMPARE(second.value(QStringLiteral("speed_kn")).toDouble(), 9.9); // 5.1 m/s
     QCOMPARE(second.value(QStringLiteral("cpa_m")).toDouble(), 120.0);
     QCOMPARE(second.value(QStringLiteral("tcpa_s")).toInt(), 95);
+    // Placed on the chart only while own ship's position is known, by the
+    // true bearing (the relative one differs).
+    QVERIFY(!second.contains(QStringLiteral("lat")));
+    QVERIFY(!second.contains(QStringLiteral("lon")));
+    tTarget north = target(12, 1, 1852, 900, 51, 95);
+    north.trueBearing_ddeg = 0;
+    board.update(north);
+    GpsdJson::tFix fix;
+    fix.lat_deg = 57.62;
+    fix.lon_deg = 11.70;
+    tOwnShipSource::instance().SensorFix(fix, SteadyClock()());
+    const QJsonArray placed = QJsonDocument::fromJson(httpGet(m_port, QStringLiteral("/api/targets")).body).array();
+    tOwnShipSource::instance().Reset();
+    QCOMPARE(placed.size(), 2);
+    const QJsonObject moved = placed.at(1).toObject();
+    QVERIFY(qAbs(moved.value(QStringLiteral("lat")).toDouble() - (57.62 + 1.0 / 60)) < 1e-7);
+    QVERIFY(qAbs(moved.value(QStringLiteral("lon")).toDouble() - 11.70) < 1e-7);
+    QCOMPARE(moved.value(QStringLiteral("bearing_deg")).toDouble(), 90.0);
 }
 
 void tst_WebApi::capturesOfADayWithTheirTextChunks()
