@@ -77,6 +77,9 @@ private:
         f(m_trueController);
     }
     int ShorterHalfSide() const;
+    // Turns the controllers' drawing to the frame's orientation and heading
+    // of now; the caller holds the image mutex.
+    void ApplyOrientation();
 
     uint32_t m_range_dm = 1;
     QImage* m_relativeImage = nullptr;
@@ -109,4 +112,7 @@ private:
     bool m_changedWhole = true;
     // The picture's turn when the changed area last looked (-1: never).
     double m_takenRotation_deg = -1;
+    // The orientation the pictures are drawn in (eOrientationMode); -1 before
+    // any; under the image mutex.
+    int m_drawnOrientation = -1;
 };
