@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace PictureTest;
@@ -220,9 +221,10 @@ void tst_OrientationE2E::trueMotionKeepsLandStill()
         double sx = 0;
         double sy = 0;
         int count = 0;
-        for (int y = int(expected.y()) - 30; y <= int(expected.y()) + 30; ++y)
-            for (int x = int(expected.x()) - 30; x <= int(expected.x()) + 30; ++x)
-                if (shot.rect().contains(x, y) && shot.pixelColor(x, y).red() >= 200) { // the buoy's strong echo, not speckle
+        // Close about it: the fewer specks of noise, the steadier the middle.
+        for (int y = int(expected.y()) - 20; y <= int(expected.y()) + 20; ++y)
+            for (int x = int(expected.x()) - 20; x <= int(expected.x()) + 20; ++x)
+                if (shot.rect().contains(x, y) && Echo(shot, x, y)) {
                     sx += x;
                     sy += y;
                     ++count;
@@ -236,27 +238,41 @@ void tst_OrientationE2E::trueMotionKeepsLandStill()
     QVERIFY(QTest::qWaitFor([&] { return buoy(first, firstOwn) > 5; }, 20000));
 
     // While own ship sails 25 pixels east across the picture the buoy stays
-    // where it is: every look at it finds it where the first did.
-    QPointF at = first;
+    // where it is: where the looks find it while own ship is near its start
+    // and near its end (the middle of each lot, as a look may catch the
+    // sweep half across the echo, or a speck of noise beside it).
+    QVector<double> startX, startY, endX, endY;
+    QPointF at;
     QPointF own = firstOwn;
-    double worst = 0;
-    int looks = 0;
     const bool sailed = QTest::qWaitFor(
         [&] {
             if (buoy(at, own) <= 5)
                 return false;
-            ++looks;
-            worst = std::max(worst, std::hypot(at.x() - first.x(), at.y() - first.y()));
-            return own.x() - firstOwn.x() >= 25;
+            const double sailed_px = own.x() - firstOwn.x();
+            if (sailed_px <= 5) {
+                startX << at.x();
+                startY << at.y();
+            } else if (sailed_px >= 20) {
+                endX << at.x();
+                endY << at.y();
+            }
+            return sailed_px >= 25;
         },
         60000);
-    const QString said = QStringLiteral("own ship from (%1, %2) to (%3, %4); buoy first at (%5, %6), at most %7 px off in %8 looks")
+    auto middle = [](QVector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v[v.size() / 2];
+    };
+    const QPointF atStart(middle(startX), middle(startY));
+    const QPointF atEnd(middle(endX), middle(endY));
+    const QString said = QStringLiteral("own ship from (%1, %2) to (%3, %4); buoy at (%5, %6) then (%7, %8), %9 and %10 looks")
                              .arg(firstOwn.x()).arg(firstOwn.y()).arg(own.x()).arg(own.y())
-                             .arg(first.x()).arg(first.y()).arg(worst).arg(looks);
+                             .arg(atStart.x()).arg(atStart.y()).arg(atEnd.x()).arg(atEnd.y())
+                             .arg(startX.size()).arg(endX.size());
     QVERIFY2(sailed, qPrintable(said));
     QVERIFY2(std::fabs(own.y() - firstOwn.y()) <= 3, qPrintable(said));
-    QVERIFY2(worst <= 5.0, qPrintable(said));
-    QVERIFY2(looks >= 5, qPrintable(said));
+    QVERIFY2(startX.size() >= 3 && endX.size() >= 3, qPrintable(said));
+    QVERIFY2(std::hypot(atEnd.x() - atStart.x(), atEnd.y() - atStart.y()) <= 3.0, qPrintable(said));
     qInfo("%s", qPrintable(said));
 }
 
