@@ -77,6 +77,7 @@ private slots:
     void echoLandsAndStripSays_data();
     void echoLandsAndStripSays();
     void turnedPictureStaysPutWhileTheShipTurns();
+    void zonesTurnWithTheBow();
 };
 
 void tst_Orientation::echoLandsAndStripSays_data()
@@ -237,6 +238,40 @@ void tst_Orientation::turnedPictureStaysPutWhileTheShipTurns()
             QVERIFY2(AngleBetween(landed[0], 60.0) < 1.5 && AngleBetween(landed[1], 30.0) < 1.5,
                      qPrintable(QStringLiteral("%1, %2").arg(landed[0]).arg(landed[1])));
         }
+    }
+}
+
+void tst_Orientation::zonesTurnWithTheBow()
+{
+    // A guard zone 0 to 30 degrees from the bow, 80 to 160 m: head up it
+    // lies at 15 degrees on the screen; north up with the bow at 90, at 105.
+    for (const bool northUp : {false, true}) {
+        tForm form;
+        form.zones[0].enabled = 1;
+        form.zones[0].rangeStart = 80;
+        form.zones[0].rangeEnd = 160;
+        form.zones[0].startAngle = 0;
+        form.zones[0].endAngle = 30;
+        form.zones[0].fill = QColor(200, 0, 0);
+        form.zones[0].outline = QColor(200, 0, 0);
+        tTabPPI ppi(&form.ui, &form.window, &form.zones);
+        tQCustomFrame* frame = ppi.Frame();
+        frame->setParent(nullptr);
+        frame->resize(kSide, kSide);
+        const t9174Spoke spoke = MakeSpoke(0, 0, 1024, 100, 1000, 1024);
+        ppi.ProcessSpoke(&spoke);
+        if (northUp)
+            QVERIFY(Choose(frame, "Orientation/North Up"));
+        frame->OperatorLayer()->SetShown(false);
+        const QImage shot = frame->grab().toImage();
+        // 120 m of the picture's 200 m: 180 of its 300 pixels.
+        auto shaded = [&](double screen_deg) {
+            const double a = screen_deg * M_PI / 180.0;
+            const QPoint p(int(std::lround(kSide / 2 + std::sin(a) * 180)), int(std::lround(kSide / 2 - std::cos(a) * 180)));
+            return shot.pixelColor(p).red() > 100;
+        };
+        QCOMPARE(shaded(15), !northUp);
+        QCOMPARE(shaded(105), northUp);
     }
 }
 
