@@ -245,10 +245,11 @@ void tTabPPITM::MotionStep(double seconds)
     m_frame->SetCourse(m_ownShip.CourseKnown() ? std::optional<double>(m_ownShip.Course_deg()) : std::nullopt);
     // A head-up picture without a heading has no way to turn the course onto
     // the screen: own ship sailing a guessed way would drag the picture off
-    // the ground.
+    // the ground. (Lying still, it goes nowhere either way.)
     const PictureOrientation::tOrientation orientation = m_tmFrame->Orientation();
-    const bool noHeading = !m_tmFrame->HeadingKnown() && orientation.shown == EOrientationHeadUp;
-    m_tmFrame->SetOwnShipStill(!known || noHeading, known && noHeading);
+    const bool noHeading = !m_tmFrame->HeadingKnown() && orientation.shown == EOrientationHeadUp &&
+                           known && m_ownShip.Speed_mps() > 0;
+    m_tmFrame->SetOwnShipStill(!known || noHeading, noHeading);
     if (!known || noHeading)
         return;
     const double r = m_relativeController.GetRangeResolution();

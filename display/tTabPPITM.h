@@ -1,8 +1,8 @@
 // The "PPI TM" page. Two true-motion controllers draw every spoke, one keeping
 // relative trails (they follow own ship), one true trails (fixed to the
 // ground); the trails motion only picks which picture is shown. Own ship is
-// dead-reckoned from the speed and course the navigation page sends, and
-// stands still while either is unknown.
+// dead-reckoned from its speed and course over ground (the sensors', else
+// what the navigation page sends), and stands still while either is unknown.
 #pragma once
 
 #include "display/tOwnShipMotion.h"
