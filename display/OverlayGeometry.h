@@ -45,9 +45,13 @@ struct tPlanGeometry
 {
     QPointF ownShip;           // own ship in widget pixels
     double pixelsPerMetre = 0; // 0: no scale yet
-    double upBearing_deg = 0;  // true bearing that points up: the heading in heading up, 0 in north up
+    // True bearing that points up: the heading in heading up, 0 in north up,
+    // the course in course up.
+    double upBearing_deg = 0;
     double heading_deg = 0;
+    bool headingKnown = true;  // false: bearings are from the bow alone, north is nowhere
     bool northUp = false;
+    bool courseUp = false;
     bool trueMotion = false;
     double range_m = 0;        // range the picture is set to (centre to the nearer edge)
 };

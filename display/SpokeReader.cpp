@@ -27,6 +27,19 @@ unsigned azimuthStep(const t9174Spoke& spoke)
     return (SpokeWord(spoke, 8) >> 1) & 0x07FFu;
 }
 
+bool headingValid(const t9174Spoke& spoke)
+{
+    return static_cast<int32_t>(SpokeWord(spoke, 8)) >= 0;
+}
+
+t9174Spoke turned(const t9174Spoke& spoke, unsigned steps)
+{
+    t9174Spoke copy = spoke;
+    const uint32_t word = SpokeWord(spoke, 8);
+    Vesmar::RadarSDK::Spoke::SetSpokeWord(copy, 8, (word & ~0x1FFFu) | ((azimuth(spoke) + steps) & 0x0FFFu));
+    return copy;
+}
+
 unsigned heading(const t9174Spoke& spoke)
 {
     const uint32_t word = SpokeWord(spoke, 8);

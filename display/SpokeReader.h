@@ -17,9 +17,13 @@ unsigned sample(const t9174Spoke& spoke, unsigned index);
 // Azimuth modulo one revolution (0..4095), and its half-resolution step (0..2047).
 unsigned azimuth(const t9174Spoke& spoke);
 unsigned azimuthStep(const t9174Spoke& spoke);
+// Whether the radar gives own ship's heading with the spoke.
+bool headingValid(const t9174Spoke& spoke);
 // Own-ship heading in 1/4096 turn; 0 when the radar flags it invalid.
 unsigned heading(const t9174Spoke& spoke);
 double headingDegrees(const t9174Spoke& spoke);
+// The spoke with its azimuth turned clockwise by `steps` in 1/4096 of a turn.
+t9174Spoke turned(const t9174Spoke& spoke, unsigned steps);
 // 2 x rangeFactor x rangeMultiplier.
 uint32_t spokeRange_mm(const t9174Spoke& spoke);
 

@@ -670,8 +670,8 @@ bool tOperatorLayer::tFurnitureKey::operator==(const tFurnitureKey& other) const
     const tPlanGeometry& a = geometry;
     const tPlanGeometry& b = other.geometry;
     if (a.ownShip != b.ownShip || a.pixelsPerMetre != b.pixelsPerMetre || a.upBearing_deg != b.upBearing_deg ||
-        a.heading_deg != b.heading_deg || a.northUp != b.northUp || a.trueMotion != b.trueMotion ||
-        a.range_m != b.range_m)
+        a.heading_deg != b.heading_deg || a.headingKnown != b.headingKnown || a.northUp != b.northUp ||
+        a.courseUp != b.courseUp || a.trueMotion != b.trueMotion || a.range_m != b.range_m)
         return false;
     for (int i = 0; i < tEblVrm::kPairs; ++i) {
         if (markers[i].visible != other.markers[i].visible || markers[i].range_m != other.markers[i].range_m ||
@@ -878,14 +878,16 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
         }
     }
 
-    // Bearing scale round the edge, fixed to the screen: relative in heading
-    // up, true in north up. A tick for bearing b sits where the line from own
-    // ship at b meets the edge, so it reads true from an off-centred own ship.
+    // Bearing scale round the edge: relative in heading up, true in north up
+    // and course up (turned with the course). A tick for bearing b sits where
+    // the line from own ship at b meets the edge, so it reads true from an
+    // off-centred own ship.
     painter.setPen(QPen(m_colours.scale, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, edge, edge);
+    const double scaleTurn = geometry.courseUp ? geometry.upBearing_deg : 0.0;
     for (int b = 0; b < 360; b += 5) {
-        const QPointF p = RayToCircle(own, b, centre, edge);
+        const QPointF p = RayToCircle(own, b - scaleTurn, centre, edge);
         const QPointF inward = centre - p;
         const double n = std::hypot(inward.x(), inward.y());
         if (n <= 0)
@@ -902,10 +904,11 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
         }
     }
 
-    // Heading line from own ship to the edge; the north mark in heading up.
+    // Heading line from own ship to the edge; the north mark unless north
+    // is up (and unless no heading says where it is).
     const double headingOnScreen = geometry.heading_deg - geometry.upBearing_deg;
     HaloLine(painter, own, RayToCircle(own, headingOnScreen, centre, edge), QPen(m_colours.heading, 1.0));
-    if (!geometry.northUp) {
+    if (!geometry.northUp && geometry.headingKnown) {
         const double northOnScreen = -geometry.upBearing_deg;
         const QPointF p = RayToCircle(own, northOnScreen, centre, edge);
         const QPointF inward = centre - p;
@@ -921,7 +924,9 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
             painter.setPen(QPen(kHalo, 1.5));
             painter.setBrush(m_colours.heading);
             painter.drawPath(triangle);
-            HaloText(painter, p + u * 28 + QPointF(-4, 4), QStringLiteral("N"), m_colours.heading);
+            // Inside the scale's numbers, which it would cover where north
+            // falls on one (always in course up, whose scale is true).
+            HaloText(painter, p + u * 42 + QPointF(-4, 4), QStringLiteral("N"), m_colours.heading);
         }
     }
 
@@ -1041,7 +1046,7 @@ QString tOperatorLayer::ModeText() const
     tPlanGeometry geometry;
     if (!m_frame->PlanGeometry(geometry))
         return QStringLiteral("B-SCAN  REL BRG");
-    return QStringLiteral("%1  %2").arg(geometry.northUp ? QStringLiteral("N UP") : QStringLiteral("H UP"),
+    return QStringLiteral("%1  %2").arg(PictureOrientation::Text(m_frame->Orientation()),
                                         geometry.trueMotion ? QStringLiteral("TM") : QStringLiteral("RM"));
 }
 

@@ -34,6 +34,21 @@ tQCustomFrame::~tQCustomFrame()
 
 void tQCustomFrame::AddMenuActions(QMenu&) {}
 
+PictureOrientation::tOrientation tQCustomFrame::Orientation() const
+{
+    return PictureOrientation::Resolve(m_orientationMode,
+                                       m_headingKnown ? std::optional<double>(m_heading) : std::nullopt, m_course);
+}
+
+QMenu* tQCustomFrame::AddOrientationChoices(QMenu& menu)
+{
+    return AddChoices(menu, QStringLiteral("Orientation"),
+                      {{QStringLiteral("Heading Up"), EOrientationHeadUp},
+                       {QStringLiteral("North Up"), EOrientationNorthUp},
+                       {QStringLiteral("Course Up"), EOrientationCourseUp}},
+                      m_orientationMode);
+}
+
 void tQCustomFrame::HandleMenuAction(QAction*, const QPoint&) {}
 
 void tQCustomFrame::DrawImage(QPainter& painter)
@@ -73,6 +88,9 @@ uint tQCustomFrame::OverlayKey() const
     h = qHash(size().width(), h);
     h = qHash(size().height(), h);
     h = qHash(m_heading, h);
+    h = qHash(m_headingKnown, h);
+    h = qHash(m_course.value_or(-1.0), h);
+    h = qHash(int(m_orientationMode), h);
     h = qHash(m_metresPerSample, h);
     h = qHash(m_rangeMetres, h);
     h = qHash(int(m_videoState), h);

@@ -5,6 +5,7 @@
 // own business.
 #pragma once
 
+#include "display/PictureOrientation.h"
 #include "display/tVideoState.h"
 #include "pagebase/tReportData.h"
 #include "pagebase/tZoneOverlay.h"
@@ -83,8 +84,29 @@ public:
     }
     double MetresPerSample() const { return m_metresPerSample; }
     double RangeMetres() const { return m_rangeMetres; }
-    void SetHeading(double degrees) { m_heading = degrees; }
+    // Own ship's heading, true (sensors or the radar's spokes); cleared:
+    // none known, and bearings are read from the bow alone.
+    void SetHeading(double degrees)
+    {
+        m_heading = degrees;
+        m_headingKnown = true;
+    }
+    void ClearHeading()
+    {
+        m_heading = 0;
+        m_headingKnown = false;
+    }
     double Heading() const { return m_heading; }
+    bool HeadingKnown() const { return m_headingKnown; }
+    // Own ship's course over ground (course up); nullopt: none known.
+    void SetCourse(std::optional<double> course_deg) { m_course = course_deg; }
+
+    // Which way up the operator asked for, and which way up the picture is
+    // drawn with the heading and course it has (plan pictures).
+    eOrientationMode OrientationMode() const { return m_orientationMode; }
+    PictureOrientation::tOrientation Orientation() const;
+    // What turns a bearing from the bow on the screen, clockwise.
+    double PictureRotation() const { return Orientation().rotation_deg; }
     const tTrackedTargets& TrackedTargets() const { return m_trackedTargets; }
     int TargetSize() const { return m_targetSize; }
 
@@ -118,6 +140,11 @@ protected:
     double m_metresPerSample = 0;
     double m_rangeMetres = 0;
     double m_heading = 0;
+    bool m_headingKnown = false;
+    std::optional<double> m_course;
+    eOrientationMode m_orientationMode = EOrientationHeadUp;
+    // The "Orientation" submenu of the plan pictures: head up, north up, course up.
+    QMenu* AddOrientationChoices(QMenu& menu);
     QImage* m_image = nullptr;
     tTrackedTargets m_trackedTargets;
     int m_targetSize = 6;

@@ -15,6 +15,7 @@ tQPPIFrame::tQPPIFrame(QWidget* parent, QImage* image, const tZoneOverlayTable* 
     : tQCustomFrame(parent, image, zones)
 {
     qRegisterMetaType<ePalette>("ePalette");
+    qRegisterMetaType<eOrientationMode>("eOrientationMode");
 }
 
 const QVector<int>& tQPPIFrame::TrailsTimes()
@@ -49,6 +50,7 @@ tQCustomFrame::tChoices tQPPIFrame::PaletteChoices()
 
 void tQPPIFrame::AddMenuActions(QMenu& menu)
 {
+    m_orientationMenu = AddOrientationChoices(menu);
     m_trailsMenu = AddChoices(menu, QStringLiteral("PPI Trails Time"), TrailsTimeChoices(), m_trailsTime_s);
     m_paletteMenu = AddChoices(menu, QStringLiteral("Palettes"), PaletteChoices(), m_palette);
 }
@@ -57,7 +59,10 @@ void tQPPIFrame::HandleMenuAction(QAction* action, const QPoint&)
 {
     if (!action)
         return;
-    if (m_trailsMenu && action->parent() == m_trailsMenu) {
+    if (m_orientationMenu && action->parent() == m_orientationMenu) {
+        m_orientationMode = eOrientationMode(action->data().toInt());
+        emit ChangeOrientationMode(m_orientationMode);
+    } else if (m_trailsMenu && action->parent() == m_trailsMenu) {
         m_trailsTime_s = action->data().toInt();
         emit ChangeTrailsTime(m_trailsTime_s);
     } else if (m_paletteMenu && action->parent() == m_paletteMenu) {
@@ -102,7 +107,7 @@ void tQPPIFrame::PolarToPixel(double sample, double degrees, int& x, int& y) con
 {
     const int w = m_image ? m_image->width() : 1;
     const int h = m_image ? m_image->height() : 1;
-    const double theta = degrees * M_PI / 180.0;
+    const double theta = (degrees + PictureRotation()) * M_PI / 180.0;
     x = int(width() / 2 + Side() * sample * std::sin(theta) / w + 0.5);
     y = int(height() / 2 - Side() * sample * std::cos(theta) / h + 0.5);
 }
@@ -115,20 +120,21 @@ void tQPPIFrame::PixelToPolar(int x, int y, double& sample, double& degrees) con
     const int ex = side > 0 ? ((x - width() / 2) * w) / side : 0;
     const int ey = side > 0 ? (h * (height() / 2 - y)) / side : 0;
     sample = std::sqrt(double(ex) * ex + double(ey) * ey);
-    degrees = std::atan2(double(ex), double(ey)) * 180.0 / M_PI;
-    if (degrees < 0)
-        degrees += 360.0;
+    degrees = OverlayGeometry::Normalised(std::atan2(double(ex), double(ey)) * 180.0 / M_PI - PictureRotation());
 }
 
 bool tQPPIFrame::PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const
 {
-    // Heading up about the widget centre; the picture's radius is its range.
+    // About the widget centre; the picture's radius is its range.
     geometry.ownShip = QPointF(width() / 2, height() / 2);
     const int w = m_image ? m_image->width() : 0;
     geometry.pixelsPerMetre = w > 0 && m_metresPerSample > 0 ? Side() / (w * m_metresPerSample) : 0.0;
-    geometry.upBearing_deg = m_heading;
+    const PictureOrientation::tOrientation orientation = Orientation();
+    geometry.upBearing_deg = orientation.up_deg;
     geometry.heading_deg = m_heading;
-    geometry.northUp = false;
+    geometry.headingKnown = m_headingKnown;
+    geometry.northUp = orientation.shown == EOrientationNorthUp;
+    geometry.courseUp = orientation.shown == EOrientationCourseUp;
     geometry.trueMotion = false;
     geometry.range_m = m_rangeMetres;
     return true;
@@ -175,9 +181,8 @@ void tQPPIFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
     const double side = Side();
     const QRectF outer(-side * outerScale / 2, -side * outerScale / 2, side * outerScale, side * outerScale);
     const QRectF inner(-side * innerScale / 2, -side * innerScale / 2, side * innerScale, side * innerScale);
-    // The picture is drawn heading up and zones are bearings from the bow:
-    // the heading does not turn them.
-    float a = 450.0f - float(zone.endAngle);
+    // Zones are bearings from the bow: they turn with the picture.
+    float a = 450.0f - float(zone.endAngle + PictureRotation());
     while (a >= 360.0f)
         a -= 360.0f;
     while (a < 0.0f)

@@ -1,4 +1,5 @@
-// The plain PPI picture: own ship at the centre, the bow up.
+// The plain PPI picture: own ship at the centre, head up, north up or course
+// up.
 #pragma once
 
 #include "display/tQCustomFrame.h"
@@ -46,6 +47,7 @@ public:
     static tChoices TrailsTimeChoices();
 
 signals:
+    void ChangeOrientationMode(eOrientationMode orientationMode);
     void ChangeTrailsTime(int secs);
     void ChangePalette(ePalette palette);
 
@@ -56,6 +58,7 @@ private:
     tScaledPicture m_scaledPicture;
     int m_trailsTime_s = 15;
     int m_palette = 1;
+    QMenu* m_orientationMenu = nullptr;
     QMenu* m_trailsMenu = nullptr;
     QMenu* m_paletteMenu = nullptr;
 };

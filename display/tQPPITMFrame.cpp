@@ -21,11 +21,6 @@ tQPPITMFrame::tQPPITMFrame(QWidget* parent, QImage* image, const tZoneOverlayTab
     qRegisterMetaType<ePaletteTM>("ePaletteTM");
 }
 
-double tQPPITMFrame::PictureRotation() const
-{
-    return m_orientationMode == EOrientationNorthUp ? m_heading : 0.0;
-}
-
 void tQPPITMFrame::PolarToPixel(double sample, double degrees, int& x, int& y) const
 {
     const double theta = (degrees + PictureRotation()) * M_PI / 180.0;
@@ -63,9 +58,7 @@ void tQPPITMFrame::DrawZone(QPainter& painter, const tZoneOverlay& zone)
 
 void tQPPITMFrame::AddMenuActions(QMenu& menu)
 {
-    m_orientationMenu = AddChoices(menu, QStringLiteral("Orientation"),
-                                   {{QStringLiteral("Heading Up"), 0}, {QStringLiteral("North Up"), 1}},
-                                   m_orientationMode);
+    m_orientationMenu = AddOrientationChoices(menu);
     m_motionMenu = AddChoices(menu, QStringLiteral("Motion"),
                               {{QStringLiteral("True"), 1}, {QStringLiteral("Relative"), 0}}, m_motionMode);
     m_setOffsetAction = menu.addAction(QStringLiteral("Set offset"));
@@ -139,8 +132,8 @@ uint tQPPITMFrame::OverlayKey() const
     uint h = tQCustomFrame::OverlayKey();
     h = qHash(m_offset.x(), h);
     h = qHash(m_offset.y(), h);
-    h = qHash(int(m_orientationMode), h);
     h = qHash(m_metresPerPixel, h);
+    h = qHash(m_stillForHeading, h);
     return qHash(m_ownShipStill, h);
 }
 
@@ -153,7 +146,8 @@ void tQPPITMFrame::DrawOverlay(QPainter& painter)
     painter.drawLine(x0 - 5, y0, x0 + 5, y0);
     painter.drawLine(x0, y0 - 5, x0, y0 + 5);
     if (m_ownShipStill)
-        tVideoBanner::DrawNotice(painter, rect(), OwnShipStillText(), OperatorLayer()->Colours().banner);
+        tVideoBanner::DrawNotice(painter, rect(), m_stillForHeading ? OwnShipStillNoHeadingText() : OwnShipStillText(),
+                                 OperatorLayer()->Colours().banner);
 }
 
 QString tQPPITMFrame::OwnShipStillText()
@@ -161,13 +155,21 @@ QString tQPPITMFrame::OwnShipStillText()
     return QStringLiteral("OWN SHIP HELD STILL: NO SPEED OR COURSE");
 }
 
+QString tQPPITMFrame::OwnShipStillNoHeadingText()
+{
+    return QStringLiteral("OWN SHIP HELD STILL: NO HEADING");
+}
+
 bool tQPPITMFrame::PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const
 {
     geometry.ownShip = QPointF(width() / 2 + m_offset.x(), height() / 2 + m_offset.y());
     geometry.pixelsPerMetre = m_metresPerPixel > 0 ? 1.0 / m_metresPerPixel : 0.0;
-    geometry.northUp = m_orientationMode == EOrientationNorthUp;
-    geometry.upBearing_deg = geometry.northUp ? 0.0 : m_heading;
+    const PictureOrientation::tOrientation orientation = Orientation();
+    geometry.northUp = orientation.shown == EOrientationNorthUp;
+    geometry.courseUp = orientation.shown == EOrientationCourseUp;
+    geometry.upBearing_deg = orientation.up_deg;
     geometry.heading_deg = m_heading;
+    geometry.headingKnown = m_headingKnown;
     geometry.trueMotion = m_motionMode == EMotionTrue;
     // The range reaches from the centre to the nearer edge.
     geometry.range_m = m_metresPerPixel * (std::min(width(), height()) / 2);

@@ -1,17 +1,11 @@
 // The true-motion PPI picture: own ship anywhere in the picture (its offset
-// from the widget centre), heading up or north up, one image pixel per screen
-// pixel.
+// from the widget centre), heading up, north up or course up, one image pixel
+// per screen pixel.
 #pragma once
 
 #include "display/tQCustomFrame.h"
 
 #include <QPoint>
-
-enum eOrientationMode
-{
-    EOrientationHeadUp = 0,
-    EOrientationNorthUp = 1,
-};
 
 enum eMotionMode
 {
@@ -26,7 +20,6 @@ enum ePaletteTM
     EPaletteTMGreen = 2,
 };
 
-Q_DECLARE_METATYPE(eOrientationMode)
 Q_DECLARE_METATYPE(eMotionMode)
 Q_DECLARE_METATYPE(ePaletteTM)
 
@@ -47,7 +40,6 @@ public:
     void DrawOverlay(QPainter& painter) override;
     bool PlanGeometry(OverlayGeometry::tPlanGeometry& geometry) const override;
 
-    eOrientationMode OrientationMode() const { return m_orientationMode; }
     eMotionMode MotionMode() const { return m_motionMode; }
     // As the "Motion" menu sets it.
     void SetMotionMode(eMotionMode mode);
@@ -58,10 +50,16 @@ public:
     void SetOffset(const QPoint& offset) { m_offset = offset; }
     double MetresPerPixel() const { return m_metresPerPixel; }
     void SetMetresPerPixel(double metresPerPixel) { m_metresPerPixel = metresPerPixel; }
-    // Own ship is not dead-reckoned (no speed or course known): the picture says so.
-    void SetOwnShipStill(bool still) { m_ownShipStill = still; }
+    // Own ship is not dead-reckoned (no speed or course known, or in a head-up
+    // picture no heading to turn the course by): the picture says so.
+    void SetOwnShipStill(bool still, bool noHeading = false)
+    {
+        m_ownShipStill = still;
+        m_stillForHeading = still && noHeading;
+    }
     bool OwnShipStill() const { return m_ownShipStill; }
     static QString OwnShipStillText();
+    static QString OwnShipStillNoHeadingText();
 
 signals:
     void Resized();
@@ -76,13 +74,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
-public:
-    // Bearings are relative to the bow; a north-up picture turns them by the heading.
-    double PictureRotation() const;
-
 private:
-
-    eOrientationMode m_orientationMode = EOrientationHeadUp;
     eMotionMode m_motionMode = EMotionRelative;
     eMotionMode m_trailsMotionMode = EMotionTrue;
     int m_trailsTime_s = 15;
@@ -90,6 +82,7 @@ private:
     QPoint m_offset;
     double m_metresPerPixel = 1.0;
     bool m_ownShipStill = false;
+    bool m_stillForHeading = false;
     QMenu* m_orientationMenu = nullptr;
     QMenu* m_motionMenu = nullptr;
     QMenu* m_trailsMotionMenu = nullptr;

@@ -4,6 +4,8 @@
 #include "display/tDataStrip.h"
 #include "display/tQCustomFrame.h"
 
+#include <cmath>
+
 tTabBaseSpokes::tTabBaseSpokes(Ui::GUIDemo* form, QObject* parent, tQCustomFrame* frame)
     : QObject(parent), m_frame(frame), m_form(form)
 {
@@ -111,4 +113,20 @@ void tTabBaseSpokes::ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* 
     const double metresPerSample = size * 0.001;
     m_frame->SetScale(metresPerSample, SpokeReader::sampleCount(*spoke) * metresPerSample);
     m_lastPixelCellSize_mm = size;
+}
+
+void tTabBaseSpokes::SetSensorHeading(std::optional<double> heading_deg)
+{
+    m_sensorHeading = heading_deg ? *heading_deg : std::numeric_limits<double>::quiet_NaN();
+}
+
+void tTabBaseSpokes::ApplySpokeHeading(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
+{
+    const double sensor = m_sensorHeading;
+    if (!std::isnan(sensor))
+        m_frame->SetHeading(sensor);
+    else if (SpokeReader::headingValid(*spoke))
+        m_frame->SetHeading(SpokeReader::headingDegrees(*spoke));
+    else
+        m_frame->ClearHeading();
 }

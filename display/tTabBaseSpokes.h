@@ -10,7 +10,10 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <atomic>
+#include <limits>
 #include <cstdint>
+#include <optional>
 
 #include "display/tQCustomFrame.h"
 namespace Ui { class GUIDemo; }
@@ -32,6 +35,10 @@ public:
     virtual void UpdateTarget(tTargetPtr target);
     // Forgets every echo drawn so far: the next radar starts on an empty picture.
     virtual void ClearPicture();
+
+    // Own ship's heading from the ship's sensors while it is fresh (nullopt:
+    // none); the pictures take it before the spokes' own.
+    void SetSensorHeading(std::optional<double> heading_deg);
 
     tQCustomFrame* Frame() const { return m_frame; }
     tDataStrip* DataStrip() const;
@@ -61,11 +68,16 @@ protected:
 
     // Keeps the frame's range scale in step with the spokes' cell size.
     void ApplySpokeScale(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
+    // Gives the frame the heading this spoke is drawn with: the sensors',
+    // else the spoke's own, else none.
+    void ApplySpokeHeading(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke);
 
     // Owned; also a child widget of its page, so it may go with the form first.
     QPointer<tQCustomFrame> m_frame;
     QTimer m_repaintTimer;
     uint32_t m_lastPixelCellSize_mm = 0;
+    // Written on the user-interface thread, read on the library thread; NaN: none.
+    std::atomic<double> m_sensorHeading{std::numeric_limits<double>::quiet_NaN()};
     int m_idleTicks = 0;
     uint m_paintedOverlay = 0; // the overlay digest of the last whole paint
     Ui::GUIDemo* m_form;

@@ -100,9 +100,21 @@ void tTabPPI::ProcessSpoke(const Spoke::t9174Spoke* spoke)
     if (cellValid && m_lastPixelCellSize_mm != 0 && cell != m_lastPixelCellSize_mm)
         ResetPicture();
     ApplySpokeScale(spoke);
-    m_frame->SetHeading(SpokeReader::headingDegrees(*spoke));
-    m_controller->Process(spoke);
-    MarkDrawn(spoke);
+    ApplySpokeHeading(spoke);
+    // North up and course up: each spoke is drawn at its bearing turned by
+    // the heading of its time, so the picture stays put while the ship
+    // turns. A picture drawn the other way up (another orientation, or the
+    // heading lost) would mix two: it starts afresh.
+    const PictureOrientation::tOrientation orientation = m_frame->Orientation();
+    if (int(orientation.shown) != m_drawnOrientation) {
+        if (m_drawnOrientation >= 0)
+            ResetPicture();
+        m_drawnOrientation = int(orientation.shown);
+    }
+    const Spoke::t9174Spoke drawn =
+        SpokeReader::turned(*spoke, PictureOrientation::RotationSteps(orientation.rotation_deg));
+    m_controller->Process(&drawn);
+    MarkDrawn(&drawn);
 }
 
 void tTabPPI::MarkDrawn(const Spoke::t9174Spoke* spoke)
@@ -161,6 +173,7 @@ QRegion tTabPPI::ChangedArea()
 void tTabPPI::SetOwnShip(const tOwnShipMotion& ownShip)
 {
     m_ppiFrame->OperatorLayer()->SetOwnMotion(ownShip.Known(), ownShip.Speed_mps(), ownShip.Course_deg());
+    m_ppiFrame->SetCourse(ownShip.CourseKnown() ? std::optional<double>(ownShip.Course_deg()) : std::nullopt);
 }
 
 void tTabPPI::SetPalette(int palette)

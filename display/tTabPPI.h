@@ -62,4 +62,6 @@ private:
     int m_paintedSamples = 0;
     // Bearing of the last spoke drawn, in 1/4096 of a turn; -1 before one.
     int m_lastAngle = -1;
+    // The orientation the picture is drawn in (eOrientationMode); -1 before a spoke.
+    int m_drawnOrientation = -1;
 };

@@ -84,14 +84,35 @@ void tTabPPITM::Frame_Resized()
     SetRange(m_range_dm);
 }
 
-void tTabPPITM::Frame_ChangeOrientationMode(eOrientationMode mode)
+void tTabPPITM::Frame_ChangeOrientationMode(eOrientationMode)
 {
     QMutexLocker locker(&ImageMutex());
-    ForBoth([mode](tPPITMController& c) {
-        c.SetOrientation(mode == EOrientationHeadUp, 0);
+    ForBoth([](tPPITMController& c) {
         c.ClearImage();
         c.ClearTrails();
     });
+    ApplyOrientation();
+}
+
+void tTabPPITM::ApplyOrientation()
+{
+    // The controllers draw each spoke at its bearing from the bow less their
+    // offset: turned by the heading of its time (north up, course up) the
+    // picture stays put while the ship turns. Drawn another way up (another
+    // orientation, or the heading lost), what is there would mix two: it goes.
+    const PictureOrientation::tOrientation orientation = m_tmFrame->Orientation();
+    if (int(orientation.shown) != m_drawnOrientation) {
+        if (m_drawnOrientation >= 0)
+            ForBoth([](tPPITMController& c) {
+                c.ClearImage();
+                c.ClearTrails();
+            });
+        m_drawnOrientation = int(orientation.shown);
+    }
+    const unsigned offset = (4096u - PictureOrientation::RotationSteps(orientation.rotation_deg)) & 4095u;
+    // Not through ForBoth: a new offset changes only what is drawn next.
+    m_relativeController.SetOrientation(true, offset);
+    m_trueController.SetOrientation(true, offset);
 }
 
 void tTabPPITM::Frame_ChangeMotionMode(eMotionMode)
@@ -219,16 +240,23 @@ void tTabPPITM::MotionTick()
 void tTabPPITM::MotionStep(double seconds)
 {
     const bool known = m_ownShip.Known();
-    m_tmFrame->SetOwnShipStill(!known);
     // Relative vectors take own ship's motion off each target's; unknown is still.
     m_frame->OperatorLayer()->SetOwnMotion(known, m_ownShip.Speed_mps(), m_ownShip.Course_deg());
-    if (!known)
+    m_frame->SetCourse(m_ownShip.CourseKnown() ? std::optional<double>(m_ownShip.Course_deg()) : std::nullopt);
+    // A head-up picture without a heading has no way to turn the course onto
+    // the screen: own ship sailing a guessed way would drag the picture off
+    // the ground. (Lying still, it goes nowhere either way.)
+    const PictureOrientation::tOrientation orientation = m_tmFrame->Orientation();
+    const bool noHeading = !m_tmFrame->HeadingKnown() && orientation.shown == EOrientationHeadUp &&
+                           known && m_ownShip.Speed_mps() > 0;
+    m_tmFrame->SetOwnShipStill(!known || noHeading, noHeading);
+    if (!known || noHeading)
         return;
     const double r = m_relativeController.GetRangeResolution();
     if (r < 0.0001)
         return;
-    // The picture's up is north, or the bow when heading up.
-    const double up = m_tmFrame->OrientationMode() == EOrientationHeadUp ? m_tmFrame->Heading() : 0.0;
+    // The picture's up: north, the bow or the course.
+    const double up = orientation.up_deg;
     const double theta = (m_ownShip.Course_deg() - up) * M_PI / 180.0;
     const double step_m = m_ownShip.Speed_mps() * seconds;
     m_north_m += std::cos(theta) * step_m;
@@ -305,8 +333,9 @@ void tTabPPITM::ProcessSpoke(const Spoke::t9174Spoke* spoke)
         SetRange(m_range_dm);
     }
     ApplySpokeScale(spoke);
-    m_tmFrame->SetHeading(SpokeReader::headingDegrees(*spoke));
+    ApplySpokeHeading(spoke);
     QMutexLocker locker(&ImageMutex());
+    ApplyOrientation();
     // Spokes of the old range may still come after the new range's report,
     // and reach beyond the new range's disc: when the first spoke of the new
     // range comes, what they painted there goes.

@@ -1,8 +1,8 @@
 // The "PPI TM" page. Two true-motion controllers draw every spoke, one keeping
 // relative trails (they follow own ship), one true trails (fixed to the
 // ground); the trails motion only picks which picture is shown. Own ship is
-// dead-reckoned from the speed and course the navigation page sends, and
-// stands still while either is unknown.
+// dead-reckoned from its speed and course over ground (the sensors', else
+// what the navigation page sends), and stands still while either is unknown.
 #pragma once
 
 #include "display/tOwnShipMotion.h"
@@ -77,6 +77,9 @@ private:
         f(m_trueController);
     }
     int ShorterHalfSide() const;
+    // Turns the controllers' drawing to the frame's orientation and heading
+    // of now; the caller holds the image mutex.
+    void ApplyOrientation();
 
     uint32_t m_range_dm = 1;
     QImage* m_relativeImage = nullptr;
@@ -109,4 +112,7 @@ private:
     bool m_changedWhole = true;
     // The picture's turn when the changed area last looked (-1: never).
     double m_takenRotation_deg = -1;
+    // The orientation the pictures are drawn in (eOrientationMode); -1 before
+    // any; under the image mutex.
+    int m_drawnOrientation = -1;
 };

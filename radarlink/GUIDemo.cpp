@@ -1371,6 +1371,9 @@ void GUIDemo::OwnShipRefresh()
     own.SetSensor(sensors && view.sog_kn ? std::optional<double>(*view.sog_kn / GpsdJson::kKnotsPerMps) : std::nullopt,
                   sensors ? view.cog_deg : std::nullopt);
     m_TabPPI->SetOwnShip(own);
+    // The pictures turn by the sensors' heading while it is fresh, else by the radar's.
+    m_TabPPI->SetSensorHeading(view.heading_deg);
+    m_TabPPITM->SetSensorHeading(view.heading_deg);
     if (m_Console)
         m_Console->SetOwnShip(own);
     const double unknown = std::numeric_limits<double>::quiet_NaN();

@@ -577,7 +577,7 @@ void tst_OperatorLayer::dataStripReadsThePicture()
     ppi.ProcessSpoke(&spoke);
     ppi.Frame()->grab();
     QCOMPARE(ppiStrip->RangeText(), QStringLiteral("3 NM  RINGS 0.5 NM"));
-    QCOMPARE(ppiStrip->ModeText(), QStringLiteral("H UP  RM"));
+    QCOMPARE(ppiStrip->ModeText(), QStringLiteral("HEAD UP  RM"));
     QCOMPARE(ppiStrip->CursorText(), QStringLiteral("CURSOR ---"));
     QVERIFY(Choose(ppi.Frame(), QStringLiteral("Range Rings")));
     QCOMPARE(ppiStrip->RangeText(), QStringLiteral("3 NM  RINGS OFF"));
@@ -603,7 +603,7 @@ void tst_OperatorLayer::dataStripReadsThePicture()
     QVERIFY(Choose(tm.Frame(), QStringLiteral("Motion/True")));
     tm.Frame()->grab();
     QCOMPARE(tmStrip->RangeText(), QStringLiteral("1/2 NM  RINGS 0.125 NM"));
-    QCOMPARE(tmStrip->ModeText(), QStringLiteral("N UP  TM"));
+    QCOMPARE(tmStrip->ModeText(), QStringLiteral("NORTH UP  TM"));
 }
 
 void tst_OperatorLayer::vectorsSayWhatTheyAre()

@@ -185,7 +185,7 @@ void tst_PPITMView::deadReckoning()
     QFETCH(QPoint, offset);
     QFETCH(double, eastCarry);
     QFETCH(double, northCarry);
-    tPage page(QSize(600, 600), -1, 3000); // 300 m over 300 pixels, no heading
+    tPage page(QSize(600, 600), 0, 3000); // 300 m over 300 pixels, heading north
     QCOMPARE(page.tab.RelativeController().GetRangeResolution(), 1.0f);
     QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
     // Speed over ground 10.3 m/s, course over ground as given.
@@ -205,16 +205,20 @@ void tst_PPITMView::deadReckoningWithoutSpeedOrCourse_data()
 {
     QTest::addColumn<int>("speedType");
     QTest::addColumn<int>("directionType");
-    QTest::newRow("nothing sent") << -1 << -1;
-    QTest::newRow("course only") << 0 << 3;
-    QTest::newRow("speed only") << 1 << 0;
+    QTest::addColumn<int>("heading"); // the spokes', -1: none
+    QTest::newRow("nothing sent") << -1 << -1 << 1024;
+    QTest::newRow("course only") << 0 << 3 << 1024;
+    QTest::newRow("speed only") << 1 << 0 << 1024;
+    // Head up, the course cannot be turned onto the screen without a heading.
+    QTest::newRow("both, no heading") << 1 << 1 << -1;
 }
 
 void tst_PPITMView::deadReckoningWithoutSpeedOrCourse()
 {
     QFETCH(int, speedType);
     QFETCH(int, directionType);
-    tPage page(QSize(600, 600), 1024, 3000);
+    QFETCH(int, heading);
+    tPage page(QSize(600, 600), heading, 3000);
     QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
     if (speedType >= 0)
         page.tab.OwnShip().Update(0, speedType, 50, directionType, 900, 0, 0);
@@ -233,8 +237,9 @@ void tst_PPITMView::deadReckoningWithoutSpeedOrCourse()
             notice += shot.pixelColor(x, y) == tVideoBanner::TextColour() ? 1 : 0;
     QVERIFY2(notice > 20, qPrintable(QString::number(notice)));
 
-    // Once both are known it sails, and the remark goes. (Grabbing laid the
-    // page out anew: the scale is what it is now.)
+    // Once both are known, with a heading, it sails, and the remark goes.
+    // (Grabbing laid the page out anew: the scale is what it is now.)
+    page.Heading(1024);
     page.tab.OwnShip().Update(1, 1, 100, 1, 900, 0, 0);
     const double r = page.tab.RelativeController().GetRangeResolution();
     page.tab.MotionStep(1.0);
@@ -273,12 +278,13 @@ void tst_PPITMView::nothingBeyondTheRangeAfterAChange()
 {
     QFETCH(uint32_t, range_dm);
     QFETCH(QSize, size);
-    tPage page(QSize(600, 600), -1, 18520);
+    // Heading north: north up is drawn as asked.
+    tPage page(QSize(600, 600), 0, 18520);
     QVERIFY(Choose(page.tab.Frame(), "Orientation/North Up"));
     QVERIFY(Choose(page.tab.Frame(), "Motion/True"));
     auto revolution = [&page](unsigned value) {
         for (unsigned a = 0; a < 4096; a += 2) {
-            const t9174Spoke spoke = MakeSpoke(a, value, 1024, 926, 1000);
+            const t9174Spoke spoke = MakeSpoke(a, value, 1024, 926, 1000, 0);
             page.tab.ProcessSpoke(&spoke);
         }
     };
@@ -334,7 +340,7 @@ void tst_PPITMView::trueMotionResetsNearTheEdge()
 
 void tst_PPITMView::relativeMotionKeepsOwnShip()
 {
-    tPage page(QSize(600, 600), -1, 3000);
+    tPage page(QSize(600, 600), 0, 3000);
     page.tab.OwnShip().Update(0, 1, 103, 1, 900, 0, 0);
     for (int i = 0; i < 10; ++i)
         page.tab.MotionStep(0.1);

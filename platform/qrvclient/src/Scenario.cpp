@@ -137,7 +137,7 @@ bool ParseFeatures(const std::string& text, std::vector<tFeatureOverride>& out, 
 bool ParseRadar(const tLine& line, tRadarConfig& r, std::string& error)
 {
     tReader a(line, error);
-    if (!a.Only({"serial", "model", "streams", "warmup", "mode", "rpm", "range", "feature"}))
+    if (!a.Only({"serial", "model", "streams", "warmup", "mode", "rpm", "range", "feature", "heading"}))
         return false;
     r.serial = a.Text("serial");
     if (r.serial.empty() || r.serial.size() >= static_cast<std::size_t>(kSerialBytes)) {
@@ -170,6 +170,12 @@ bool ParseRadar(const tLine& line, tRadarConfig& r, std::string& error)
         error = "mode= is off, warmup, standby or transmit";
         return false;
     }
+    const std::string heading = Lower(a.Text("heading", "on"));
+    if (heading != "on" && heading != "off") {
+        error = "heading= is on or off";
+        return false;
+    }
+    r.spokeHeading = heading == "on";
     return !a.Has("feature") || ParseFeatures(a.Text("feature"), r.features, error);
 }
 

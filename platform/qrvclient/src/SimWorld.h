@@ -86,6 +86,8 @@ struct tRadarConfig
     uint32_t initialState = EScannerOff;
     uint16_t rpm = 24;
     uint32_t range_m = 1852;
+    // false: no gyro feeds the radar, and its spokes flag the heading invalid.
+    bool spokeHeading = true;
     std::vector<tFeatureOverride> features;
 };
 
@@ -234,6 +236,7 @@ public:
     const std::string& Serial() const { return m_Serial; }
     int Streams() const { return m_Streams; }
     const tModelInfo& Model() const { return m_Model; }
+    bool SpokeHeading() const { return m_Config.spokeHeading; }
     tWorld& World() { return m_World; }
 
     void Attach(tImageSession* session);

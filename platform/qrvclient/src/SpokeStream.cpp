@@ -155,6 +155,7 @@ void tSpokeStream::Run(uint64_t generation)
     const tSimClock& clock = world.Clock();
     const tScenario& scenario = world.Scenario();
     QRVSim::SimScene live = m_Radar.BaseScene();
+    const bool spokeHeading = m_Radar.SpokeHeading();
     QRVSim::SimScene replay;
     uint32_t replayGeneration = 0;
     bool haveReplay = false;
@@ -249,7 +250,7 @@ void tSpokeStream::Run(uint64_t generation)
             spoke.header.azimuth = azimuth;
             const double heading = scene.OwnHeading_deg();
             spoke.header.heading = static_cast<uint32_t>(std::lround(heading * 4096.0 / 360.0)) & 4095u;
-            spoke.header.headingInvalid = 0;
+            spoke.header.headingInvalid = spokeHeading ? 0 : 1;
             const bool approachingOnly = settings.doppler && s.ext.dopplerMode == 2;
             for (int i = 0; i < 512; ++i) {
                 uint8_t lo = samples[2 * i] & 0x0F, hi = samples[2 * i + 1] & 0x0F;
