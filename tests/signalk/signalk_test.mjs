@@ -5,7 +5,8 @@
 // protobufjs from the published message layout and compared with the
 // station's own spokes stream, and the delta stream (hello, meta, a control
 // changed elsewhere within a second, a guard-zone alarm raised and back to
-// normal, subscribe and unsubscribe, a change sent on the stream).
+// normal, subscribe and unsubscribe, a change sent on the stream), and the
+// alarms listed as notifications.
 //
 // Environment: RADARSTATION_EXE (the station).
 import { spawn } from 'node:child_process';
@@ -310,11 +311,19 @@ try {
   const raised = await waitFor('the guard-zone alarm on the stream', () =>
     valuesOf(stream, /radarGuardZone/).find((v) => v.path === zone1 && v.value?.state === 'alarm'), 60000);
   conforms(schemas.AlarmSchema, raised.value, 'the guard-zone notification');
+  check(raised.value.status?.acknowledged === false && raised.value.data?.kind === 'guard_zone',
+        'the notification says the alarm is not acknowledged, and its kind');
+  const listed = Object.values(await getJson('/signalk/v2/api/notifications')).find((n) => n.path === zone1);
+  if (!listed) fail('GET notifications does not list the guard-zone alarm');
+  conforms(schemas.NotificationResponseSchema, listed, 'GET notifications: the guard-zone alarm');
+  check(listed.value.message === raised.value.message, 'GET notifications says what the stream says');
   r = await put(`${radars}/SIMR-0001/controls/guardZone1`, { value: { enabled: false } });
   check(r.status === 200, 'guard zone 1 switched off');
   await waitFor('the guard-zone notification back to normal', () =>
     valuesOf(stream, /radarGuardZone/).some((v) => v.path === zone1 && v.value?.state === 'normal'), 30000);
   check(true, 'the guard-zone alarm returned to normal');
+  check(!Object.values(await getJson('/signalk/v2/api/notifications')).some((n) => n.path === zone1),
+        'GET notifications no longer lists it');
 
   // The cancelled target leaves the stream as null.
   await waitFor('the acquired target on the stream', () =>
