@@ -15,7 +15,7 @@ import { createRequire } from 'node:module';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const modules = path.join(here, '..', 'web', 'browser');
@@ -53,30 +53,9 @@ function conforms(schema, value, what) {
   console.log(`PASS: ${what} conforms to ${schema.$id}`);
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitFor(what, condition, timeoutMs) {
-  const start = Date.now();
-  let last;
-  while (Date.now() - start < timeoutMs) {
-    try {
-      last = await condition();
-      if (last) return last;
-    } catch (e) {
-      last = e.message;
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  fail(`waited ${timeoutMs} ms for ${what}; last seen: ${JSON.stringify(last)}`);
-}
+const harness = await import(pathToFileURL(path.join(modules, 'harness.mjs')).href);
+const { freePort } = harness;
+const waitFor = (what, condition, timeoutMs) => harness.waitFor(what, condition, timeoutMs, fail);
 
 function command(port, text) {
   return new Promise((resolve) => {
@@ -258,6 +237,11 @@ try {
     if (!(id in controls)) fail(`control ${id} is defined but has no value`);
   }
   check(true, 'every control definition is a published ControlDefinition with a value');
+  // Freeboard-SK reads "dataType", and breaks on a base control it has no
+  // field for.
+  check(Object.values(caps.controls).every((c) => c.dataType === (c.type === 'compound' && c.hasAuto ? 'number' : c.type)) &&
+        Object.values(caps.controls).filter((c) => c.category === 'base').every((c) => ['enum', 'number'].includes(c.dataType)),
+        'every control has the dataType Freeboard-SK reads, every base control an enum or a number');
   check(caps.controls.power.values.filter((v) => !v.readOnly).map((v) => v.value).join() === '1,2',
         'power may be set to standby and transmit only');
   const targets = await getJson(`${radars}/SIMR-0001/targets`);

@@ -43,30 +43,9 @@ function fail(message) {
   throw new Error(message);
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitFor(what, condition, timeoutMs) {
-  const start = Date.now();
-  let last;
-  while (Date.now() - start < timeoutMs) {
-    try {
-      last = await condition();
-      if (last) return last;
-    } catch (e) {
-      last = e.message;
-    }
-    await new Promise((r) => setTimeout(r, 250));
-  }
-  fail(`waited ${timeoutMs} ms for ${what}; last seen: ${JSON.stringify(last)}`);
-}
+const harness = await import('./harness.mjs');
+const { freePort } = harness;
+const waitFor = (what, condition, timeoutMs) => harness.waitFor(what, condition, timeoutMs, fail);
 
 function command(port, text) {
   return new Promise((resolve) => {
