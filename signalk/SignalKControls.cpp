@@ -270,11 +270,14 @@ QJsonObject definitions(const Context& context)
         all.insert(sectorId(sector), c);
     }
 
-    QJsonObject serial = control(QStringLiteral("serialNumber"), "Serial number", "Radar serial number", "base", "string");
+    // The read-only texts are "extended": Freeboard-SK offers every "base"
+    // control as a field to change, and has none for a text.
+    QJsonObject serial = control(QStringLiteral("serialNumber"), "Serial number", "Radar serial number", "extended",
+                                 "string");
     serial.insert(QStringLiteral("readOnly"), true);
     all.insert(QStringLiteral("serialNumber"), serial);
-    QJsonObject fw = control(QStringLiteral("firmwareVersion"), "Firmware version", "Radar software version", "base",
-                             "string");
+    QJsonObject fw = control(QStringLiteral("firmwareVersion"), "Firmware version", "Radar software version",
+                             "extended", "string");
     fw.insert(QStringLiteral("readOnly"), true);
     all.insert(QStringLiteral("firmwareVersion"), fw);
     QJsonObject hours = control(QStringLiteral("operatingTime"), "Operating time", "Time the radar has been on",
@@ -283,6 +286,16 @@ QJsonObject definitions(const Context& context)
     hours.insert(QStringLiteral("units"), QStringLiteral("s"));
     hours.insert(QStringLiteral("readOnly"), true);
     all.insert(QStringLiteral("operatingTime"), hours);
+    // Freeboard-SK reads a control's kind from "dataType" (the published
+    // schema's "type"); to it a value with an automatic mode is a number.
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        QJsonObject c = it.value().toObject();
+        const QString type = c.value(QStringLiteral("type")).toString();
+        c.insert(QStringLiteral("dataType"),
+                 type == QLatin1String("compound") && c.value(QStringLiteral("hasAuto")).toBool() ? QStringLiteral("number")
+                                                                                                  : type);
+        it.value() = c;
+    }
     return all;
 }
 

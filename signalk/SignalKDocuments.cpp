@@ -1,8 +1,11 @@
 #include "signalk/SignalKDocuments.h"
 
+#include "alarms/tAlarmRecord.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtMath>
 
 #include <cmath>
@@ -24,6 +27,37 @@ QString targetStatus(uint32_t state)
     case 2:
     case 3: return QStringLiteral("acquiring");
     default: return QStringLiteral("lost");
+    }
+}
+
+QString notificationPath(const QString& radarId, const tAlarm& alarm)
+{
+    static const QRegularExpression number(QStringLiteral("(\\d+)$"));
+    const QString n = number.match(alarm.id).captured(1);
+    if (radarId.isEmpty())
+        return QStringLiteral("notifications.radar.%1").arg(alarm.id);
+    switch (alarm.kind) {
+    case eAlarmKind::GuardZone:
+        return QStringLiteral("notifications.navigation.radarGuardZone.radar:%1:zone:%2").arg(radarId, n);
+    case eAlarmKind::DangerousTarget:
+        return QStringLiteral("notifications.navigation.closestApproach.radar:%1:target:%2").arg(radarId, n);
+    case eAlarmKind::TargetLost:
+        return QStringLiteral("notifications.navigation.radarTargetLost.radar:%1:target:%2").arg(radarId, n);
+    default:
+        return QStringLiteral("notifications.radar.%1.%2").arg(radarId, alarm.id);
+    }
+}
+
+QString notificationState(eAlarmKind kind)
+{
+    switch (kind) {
+    case eAlarmKind::GuardZone:
+    case eAlarmKind::DangerousTarget:
+    case eAlarmKind::ConnectionLost:
+    case eAlarmKind::VideoLost:
+        return QStringLiteral("alarm");
+    default:
+        return QStringLiteral("warn");
     }
 }
 
@@ -164,6 +198,45 @@ QJsonObject targets(const QString& radarId, const QVector<tTarget>& list, const 
     return QJsonObject{{QStringLiteral("radarId"), radarId},
                        {QStringLiteral("timestamp"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                        {QStringLiteral("targets"), array}};
+}
+
+QMap<QString, QJsonObject> notifications(const QString& radarId, const QVector<tAlarm>& alarms)
+{
+    QMap<QString, QJsonObject> out;
+    for (const tAlarm& alarm : alarms) {
+        const QString raised = alarm.raisedUtc.toString(Qt::ISODate);
+        // Acknowledged (and so silenced) at the station only, where the watch
+        // is: a Signal K client reads the acknowledgement but cannot give it.
+        const QJsonObject status{{QStringLiteral("silenced"), alarm.acknowledged},
+                                 {QStringLiteral("acknowledged"), alarm.acknowledged},
+                                 {QStringLiteral("canSilence"), false},
+                                 {QStringLiteral("canAcknowledge"), false},
+                                 {QStringLiteral("canClear"), false}};
+        out.insert(notificationPath(radarId, alarm),
+                   QJsonObject{{QStringLiteral("id"), alarm.id},
+                               {QStringLiteral("state"), notificationState(alarm.kind)},
+                               {QStringLiteral("method"), alarm.acknowledged
+                                                              ? QJsonArray{QStringLiteral("visual")}
+                                                              : QJsonArray{QStringLiteral("visual"), QStringLiteral("sound")}},
+                               {QStringLiteral("message"), alarm.text},
+                               {QStringLiteral("status"), status},
+                               {QStringLiteral("createdAt"), raised},
+                               {QStringLiteral("timestamp"), raised},
+                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("kind"), tAlarmRecord::KindName(alarm.kind)}}}});
+    }
+    return out;
+}
+
+QJsonObject notificationList(const QString& radarId, const QVector<tAlarm>& alarms)
+{
+    QJsonObject list;
+    const QMap<QString, QJsonObject> all = notifications(radarId, alarms);
+    for (auto it = all.begin(); it != all.end(); ++it)
+        list.insert(it.value().value(QStringLiteral("id")).toString(),
+                    QJsonObject{{QStringLiteral("context"), QStringLiteral("vessels.self")},
+                                {QStringLiteral("path"), it.key()},
+                                {QStringLiteral("value"), it.value()}});
+    return list;
 }
 
 QByteArray compact(const QJsonObject& object)

@@ -4,11 +4,13 @@
 // from the window.
 #pragma once
 
+#include "alarms/tAlarm.h"
 #include "ownship/tOwnShipSource.h"
 #include "signalk/SignalKControls.h"
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -41,6 +43,14 @@ QString legendColour(int value);
 // position is known.
 QJsonObject target(const Vesmar::RadarSDK::tTarget& t, const tOwnShipView& own);
 QJsonObject targets(const QString& radarId, const QVector<Vesmar::RadarSDK::tTarget>& list, const tOwnShipView& own);
+
+// The station's alarms as Signal K notifications, path to value. Without a
+// radar (none connected, so no id) an alarm still has a path: the loss of the
+// radar is one of them.
+QMap<QString, QJsonObject> notifications(const QString& radarId, const QVector<tAlarm>& alarms);
+// The same as the Notifications API lists them: keyed by the alarm's id,
+// each with its context and path.
+QJsonObject notificationList(const QString& radarId, const QVector<tAlarm>& alarms);
 
 QByteArray compact(const QJsonObject& object);
 

@@ -143,41 +143,14 @@ QString isoNow()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-// The station's alarms as Signal K notifications: path and state.
-QString notificationPath(const QString& radarId, const tAlarm& alarm)
-{
-    static const QRegularExpression number(QStringLiteral("(\\d+)$"));
-    const QString n = number.match(alarm.id).captured(1);
-    switch (alarm.kind) {
-    case eAlarmKind::GuardZone:
-        return QStringLiteral("notifications.navigation.radarGuardZone.radar:%1:zone:%2").arg(radarId, n);
-    case eAlarmKind::DangerousTarget:
-        return QStringLiteral("notifications.navigation.closestApproach.radar:%1:target:%2").arg(radarId, n);
-    case eAlarmKind::TargetLost:
-        return QStringLiteral("notifications.navigation.radarTargetLost.radar:%1:target:%2").arg(radarId, n);
-    default:
-        return QStringLiteral("notifications.radar.%1.%2").arg(radarId, alarm.id);
-    }
-}
-
-QString notificationState(eAlarmKind kind)
-{
-    switch (kind) {
-    case eAlarmKind::GuardZone:
-    case eAlarmKind::DangerousTarget:
-    case eAlarmKind::ConnectionLost:
-    case eAlarmKind::VideoLost:
-        return QStringLiteral("alarm");
-    default:
-        return QStringLiteral("warn");
-    }
-}
-
 // Everything the delta stream carries now, path to value.
 QMap<QString, QJsonValue> streamValues(const SignalKControls::Context& context, QMap<QString, QJsonValue>* meta)
 {
     QMap<QString, QJsonValue> values;
     const QString id = SignalKDocuments::radarId(context.status.serial);
+    const QMap<QString, QJsonObject> alarms = SignalKDocuments::notifications(id, tAlarmRecord::instance().Snapshot());
+    for (auto it = alarms.begin(); it != alarms.end(); ++it)
+        values.insert(it.key(), it.value());
     if (id.isEmpty())
         return values;
     const QString base = QStringLiteral("radars.%1.").arg(id);
@@ -192,12 +165,6 @@ QMap<QString, QJsonValue> streamValues(const SignalKControls::Context& context, 
     const tOwnShipView own = tOwnShipSource::instance().View(SteadyClock()());
     for (const Vesmar::RadarSDK::tTarget& t : tTargetBoard::instance().snapshot())
         values.insert(base + QStringLiteral("targets.%1").arg(t.serverID), SignalKDocuments::target(t, own));
-    for (const tAlarm& alarm : tAlarmRecord::instance().Snapshot())
-        values.insert(notificationPath(id, alarm),
-                      QJsonObject{{QStringLiteral("state"), notificationState(alarm.kind)},
-                                  {QStringLiteral("method"), QJsonArray{QStringLiteral("visual"), QStringLiteral("sound")}},
-                                  {QStringLiteral("message"), alarm.text},
-                                  {QStringLiteral("timestamp"), alarm.raisedUtc.toString(Qt::ISODate)}});
     return values;
 }
 
@@ -294,6 +261,12 @@ int tSignalKApi::handleRequest(mg_connection* conn, const QString& path)
         return serveRadars(conn, QString());
     if (path.startsWith(radars + QLatin1Char('/')))
         return serveRadars(conn, path.mid(radars.size() + 1));
+    if (path == QLatin1String(kNotificationsPath) || path == QLatin1String(kNotificationsPath) + QLatin1Char('/')) {
+        if (verb != QLatin1String("GET") && verb != QLatin1String("HEAD"))
+            return notAllowed(conn, "GET, HEAD");
+        const QString id = SignalKDocuments::radarId(tRadarStatus::snapshot().serial);
+        return sendObject(conn, SignalKDocuments::notificationList(id, tAlarmRecord::instance().Snapshot()));
+    }
     if (path == QLatin1String(kStreamPath))
         return sendError(conn, 400, QStringLiteral("a WebSocket handshake is expected here"));
     return sendError(conn, 404, QStringLiteral("not found"));

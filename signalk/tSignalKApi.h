@@ -1,7 +1,7 @@
 // The Signal K Radar API on the web view's server: discovery, the radars
 // list, capabilities, controls (read, and changed when the configuration
-// allows it), targets, the spokes WebSocket (protobuf RadarMessage) and the
-// Signal K delta stream. It reads the status record, the radar's reports,
+// allows it), targets, the spokes WebSocket (protobuf RadarMessage), the
+// Signal K delta stream and the list of notifications (the alarms). It reads the status record, the radar's reports,
 // the alarm record, the target board and the spoke feed, never the window;
 // a change goes to the radar through the command port's own requests.
 #pragma once
@@ -22,6 +22,8 @@ public:
     static constexpr const char* kPrefix = "/signalk";
     static constexpr const char* kRadarsPath = "/signalk/v2/api/vessels/self/radars";
     static constexpr const char* kStreamPath = "/signalk/v1/stream";
+    // The station's alarms, as the Notifications API lists them.
+    static constexpr const char* kNotificationsPath = "/signalk/v2/api/notifications";
     // Spokes viewers and stream clients each, at once; a further one is
     // closed with 1013 (try again later).
     static constexpr int kMaxSpokeViewers = 16;

@@ -5,7 +5,8 @@
 // protobufjs from the published message layout and compared with the
 // station's own spokes stream, and the delta stream (hello, meta, a control
 // changed elsewhere within a second, a guard-zone alarm raised and back to
-// normal, subscribe and unsubscribe, a change sent on the stream).
+// normal, subscribe and unsubscribe, a change sent on the stream), and the
+// alarms listed as notifications.
 //
 // Environment: RADARSTATION_EXE (the station).
 import { spawn } from 'node:child_process';
@@ -14,7 +15,7 @@ import { createRequire } from 'node:module';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const modules = path.join(here, '..', 'web', 'browser');
@@ -52,30 +53,9 @@ function conforms(schema, value, what) {
   console.log(`PASS: ${what} conforms to ${schema.$id}`);
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitFor(what, condition, timeoutMs) {
-  const start = Date.now();
-  let last;
-  while (Date.now() - start < timeoutMs) {
-    try {
-      last = await condition();
-      if (last) return last;
-    } catch (e) {
-      last = e.message;
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  fail(`waited ${timeoutMs} ms for ${what}; last seen: ${JSON.stringify(last)}`);
-}
+const harness = await import(pathToFileURL(path.join(modules, 'harness.mjs')).href);
+const { freePort } = harness;
+const waitFor = (what, condition, timeoutMs) => harness.waitFor(what, condition, timeoutMs, fail);
 
 function command(port, text) {
   return new Promise((resolve) => {
@@ -257,6 +237,11 @@ try {
     if (!(id in controls)) fail(`control ${id} is defined but has no value`);
   }
   check(true, 'every control definition is a published ControlDefinition with a value');
+  // Freeboard-SK reads "dataType", and breaks on a base control it has no
+  // field for.
+  check(Object.values(caps.controls).every((c) => c.dataType === (c.type === 'compound' && c.hasAuto ? 'number' : c.type)) &&
+        Object.values(caps.controls).filter((c) => c.category === 'base').every((c) => ['enum', 'number'].includes(c.dataType)),
+        'every control has the dataType Freeboard-SK reads, every base control an enum or a number');
   check(caps.controls.power.values.filter((v) => !v.readOnly).map((v) => v.value).join() === '1,2',
         'power may be set to standby and transmit only');
   const targets = await getJson(`${radars}/SIMR-0001/targets`);
@@ -310,11 +295,19 @@ try {
   const raised = await waitFor('the guard-zone alarm on the stream', () =>
     valuesOf(stream, /radarGuardZone/).find((v) => v.path === zone1 && v.value?.state === 'alarm'), 60000);
   conforms(schemas.AlarmSchema, raised.value, 'the guard-zone notification');
+  check(raised.value.status?.acknowledged === false && raised.value.data?.kind === 'guard_zone',
+        'the notification says the alarm is not acknowledged, and its kind');
+  const listed = Object.values(await getJson('/signalk/v2/api/notifications')).find((n) => n.path === zone1);
+  if (!listed) fail('GET notifications does not list the guard-zone alarm');
+  conforms(schemas.NotificationResponseSchema, listed, 'GET notifications: the guard-zone alarm');
+  check(listed.value.message === raised.value.message, 'GET notifications says what the stream says');
   r = await put(`${radars}/SIMR-0001/controls/guardZone1`, { value: { enabled: false } });
   check(r.status === 200, 'guard zone 1 switched off');
   await waitFor('the guard-zone notification back to normal', () =>
     valuesOf(stream, /radarGuardZone/).some((v) => v.path === zone1 && v.value?.state === 'normal'), 30000);
   check(true, 'the guard-zone alarm returned to normal');
+  check(!Object.values(await getJson('/signalk/v2/api/notifications')).some((n) => n.path === zone1),
+        'GET notifications no longer lists it');
 
   // The cancelled target leaves the stream as null.
   await waitFor('the acquired target on the stream', () =>

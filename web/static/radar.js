@@ -1,5 +1,11 @@
-// The station's live view: state, targets and captures polled from the
-// read-only API, the picture drawn from the spokes streamed at /api/spokes.
+// The station's live view. What the radar is, its controls, its targets and
+// the alarms come through the Signal K endpoints: the radars list (polled, it
+// also says the station still answers), capabilities, the controls and
+// targets, and the delta stream for every change, with the same reads polled
+// while the stream is down. What Signal K does not carry comes from our own
+// API: rotation, heading, the station's day and captures (/api/state,
+// /api/captures). The picture is drawn from /api/spokes: Signal K's spokes
+// are protobuf, and a page served by the station loads no protobuf runtime.
 'use strict';
 
 (function () {
@@ -32,15 +38,20 @@
     cosTable[a] = Math.cos(2 * Math.PI * a / TURN);
   }
 
-  // The station counts as lost when /api/state has not answered for this
-  // long; the live picture as stopped when no spoke came for this long.
+  // The station counts as lost when the radars list has not answered for
+  // this long; the live picture as stopped when no spoke came for this long.
   const STALE_MS = 3000;
   const NO_VIDEO_MS = 5000;
+  const RADARS = '/signalk/v2/api/vessels/self/radars';
 
-  let state = null;
-  let stateAt = 0;            // when /api/state last answered
-  let alarmReport = null;
-  let targets = [];           // from /api/targets, drawn on the picture
+  let state = null;           // /api/state: what Signal K does not carry
+  let stationAt = 0;          // when the radars list last answered
+  let radar = null;           // { id, caps } of the radar listed, null when none
+  let controls = {};          // control id to its value, as Signal K gives it
+  let targets = new Map();    // target id to the Signal K target, drawn on the picture
+  let notices = new Map();    // notification path to its value, normal ones left out
+  let deltaLive = false;      // the delta stream is open and subscribed
+  let deltaSynced = false;    // ... and has sent everything subscribed to
   let streamRefusal = '';     // why the station refused this viewer's stream
   let streamOpen = false;
   let stationDay = '';        // the station's own day, from /api/state
@@ -55,7 +66,7 @@
   // drawn head-up over the pixels it covers; each spoke paints the angular
   // width of its step so a revolution leaves no gaps.
   function drawSpoke(bytes, offset, n, azimuth, rangeMm, width) {
-    const displayMm = (state && state.range > 0 ? state.range : rangeMm / 1000) * 1000;
+    const displayMm = (rangeNow() > 0 ? rangeNow() : rangeMm / 1000) * 1000;
     const pxRadius = Math.min(RADIUS, RADIUS * rangeMm / displayMm);
     if (n === 0 || pxRadius < 1) return;
     const perPixel = n / pxRadius;
@@ -161,7 +172,7 @@
     overCtx.fillStyle = 'rgba(87, 199, 255, 0.75)';
     overCtx.lineWidth = 1.5;
     overCtx.font = '18px "DejaVu Sans Mono", monospace';
-    const range = state ? state.range : 0;
+    const range = rangeNow();
     if (range > 0) {
       const step = ringStep(range);
       for (let r = step; r <= range + 1; r += step) {
@@ -213,20 +224,21 @@
     if (range > 0) {
       overCtx.lineWidth = 2;
       overCtx.textAlign = 'left';
-      for (const t of targets) {
-        if (t.range_m > range) continue;
-        const a = t.bearing_deg * Math.PI / 180;
-        const pr = RADIUS * t.range_m / range;
+      for (const t of targets.values()) {
+        const distance = t.position.distance;
+        if (distance > range) continue;
+        const a = t.position.bearing;
+        const pr = RADIUS * distance / range;
         const x = c + pr * Math.sin(a), y = c - pr * Math.cos(a);
-        const colour = targetColour(t.state);
+        const colour = targetColour(targetState(t));
         overCtx.strokeStyle = colour;
         overCtx.fillStyle = colour;
         overCtx.beginPath();
         overCtx.arc(x, y, 11, 0, 2 * Math.PI);
         overCtx.stroke();
-        if (t.speed_kn > 0.3) {
+        if (t.motion && knots(t.motion.speed) > 0.3) {
           const heading = state && typeof state.heading_deg === 'number' ? state.heading_deg : 0;
-          const end = vectorEnd(x, y, t.course_deg, t.speed_kn, heading, range);
+          const end = vectorEnd(x, y, t.motion.course * 180 / Math.PI, knots(t.motion.speed), heading, range);
           overCtx.beginPath();
           overCtx.moveTo(x, y);
           overCtx.lineTo(end.x, end.y);
@@ -250,10 +262,26 @@
   window.radarPage = Object.freeze({ vectorEnd, radius: RADIUS });
 
   function targetColour(s) {
-    if (s === 'ETargetDangerous') return '#ff5a5a';
-    if (s === 'ETargetAcquiring' || s === 'ETargetConfirming') return '#ffb347';
-    if (s.startsWith('ETargetLost') || s === 'ETargetAcquireFailed') return '#6f8793';
+    if (s === 'dangerous') return '#ff5a5a';
+    if (s === 'acquiring') return '#ffb347';
+    if (s === 'lost') return '#6f8793';
     return '#57c7ff';
+  }
+
+  function knots(metresPerSecond) {
+    return Math.round(metresPerSecond * 3600 / 1852 * 10) / 10;
+  }
+
+  // Signal K's three states, and "dangerous" for a tracked target whose
+  // closest approach the station alarms on.
+  function targetState(t) {
+    if (t.status === 'tracking' && radar &&
+        notices.has('notifications.navigation.closestApproach.radar:' + radar.id + ':target:' + t.id)) return 'dangerous';
+    return t.status;
+  }
+
+  function rangeNow() {
+    return controls.range ? controls.range.value : 0;
   }
 
   function render() {
@@ -271,49 +299,164 @@
     return response.json();
   }
 
-  const POWER = ['off', 'connect', 'standby', 'transmit'];
-
   async function pollState() {
     try {
       state = await getJson('/api/state');
-      stateAt = performance.now();
-      if (state.station_day && state.station_day !== stationDay) {
-        // The day picker follows the station's own day, never the browser's.
-        if (!$('day').value || $('day').value === stationDay) $('day').value = state.station_day;
-        stationDay = state.station_day;
-      }
-      if ($('day').value !== capturesDay) {
-        capturesRevision = state.captures_revision;
-        pollCaptures();
-      } else if (state.captures_revision !== capturesRevision) {
-        capturesRevision = state.captures_revision;
-        capturesLater();
-      }
-      const ok = state.health === 'OK';
-      $('health-dot').className = ok ? 'dot ok' : 'dot';
-      $('serial').textContent = state.serial || 'not connected';
-      const mode = $('mode');
-      mode.textContent = state.power_mode || POWER[state.power] || '—';
-      mode.className = state.transmit ? 'badge tx' : 'badge';
-      $('s-health').textContent = ok ? 'OK' : 'ERR';
-      $('s-health').className = ok ? 'ok-text' : 'err-text';
-      $('s-serial').textContent = state.serial || '—';
-      $('s-power').textContent = state.power_mode + (state.transmit ? ' (TX)' : '');
-      $('s-range').textContent = state.range + ' m (' + rangeText(state.range) + ')';
-      $('s-rpm').textContent = state.rpm + ' rpm';
-      $('s-gain').textContent = state.gain + ' %';
-      $('s-sea').textContent = state.sea;
-      $('s-rain').textContent = state.rain + ' %';
-      $('s-ftc').textContent = state.ftc + ' %';
-      $('s-time').textContent = new Date(state.timestamp * 1000).toISOString().substring(11, 19) + ' UTC';
-      $('ppi-range').textContent = rangeText(state.range);
-      $('ppi-rate').textContent = state.rpm + ' RPM';
     } catch (e) {
-      $('health-dot').className = 'dot';
-      $('s-health').textContent = 'station unreachable';
-      $('s-health').className = 'err-text';
+      return; // the radars list says when the station is lost
     }
+    if (state.station_day && state.station_day !== stationDay) {
+      // The day picker follows the station's own day, never the browser's.
+      if (!$('day').value || $('day').value === stationDay) $('day').value = state.station_day;
+      stationDay = state.station_day;
+    }
+    if ($('day').value !== capturesDay) {
+      capturesRevision = state.captures_revision;
+      pollCaptures();
+    } else if (state.captures_revision !== capturesRevision) {
+      capturesRevision = state.captures_revision;
+      capturesLater();
+    }
+    $('s-rpm').textContent = state.rpm + ' rpm';
+    $('ppi-rate').textContent = state.rpm + ' RPM';
+    $('s-time').textContent = new Date(state.timestamp * 1000).toISOString().substring(11, 19) + ' UTC';
+  }
+
+  // The radar the station lists, its capabilities fetched once per radar,
+  // its controls and targets read once when it is new (changes then come
+  // on the delta stream); while the stream is down, they and the alarms are
+  // read here every time instead.
+  async function pollRadar() {
+    try {
+      const list = await getJson(RADARS);
+      stationAt = performance.now();
+      const id = Object.keys(list.radars)[0] || null;
+      let found = false;
+      if (!id) {
+        setRadar(null);
+      } else if (!radar || radar.id !== id) {
+        const caps = await getJson(RADARS + '/' + encodeURIComponent(id) + '/capabilities');
+        setRadar({ id, caps });
+        found = true;
+      }
+      if (!deltaLive || found) {
+        const reads = [deltaLive ? null : getJson('/signalk/v2/api/notifications')];
+        if (radar) {
+          const base = RADARS + '/' + encodeURIComponent(radar.id);
+          reads.push(getJson(base + '/controls'), getJson(base + '/targets'));
+        }
+        const [listed, values, tracked] = await Promise.all(reads);
+        // Once the stream has answered the subscription, what it brought
+        // is whole and newer than these answers.
+        if (!deltaSynced) {
+          if (listed) notices = new Map(Object.values(listed).filter((n) => n.value.state !== 'normal').map((n) => [n.path, n.value]));
+          if (values) controls = values;
+          if (tracked) targets = new Map(tracked.targets.map((t) => [t.id, t]));
+        }
+      }
+    } catch (e) {
+      // Shown by showCondition once the list has not answered for STALE_MS.
+    }
+    showRadar();
+    showTargets();
+    showAlarms();
     showCondition();
+  }
+
+  function setRadar(next) {
+    if ((radar && radar.id) === (next && next.id)) return;
+    radar = next;
+    controls = {};
+    targets = new Map();
+    subscribe();
+  }
+
+  function controlText(id, unit) {
+    const c = controls[id];
+    if (!c) return '—';
+    return c.value + (unit || '') + (c.auto ? ' auto' : '');
+  }
+
+  function showRadar() {
+    const power = controls.power ? controls.power.value : 0;
+    const labels = radar ? radar.caps.controls.power.values : [];
+    const label = (labels.find((v) => v.value === power) || { label: 'off' }).label.toLowerCase();
+    const transmit = power === 2;
+    const serial = controls.serialNumber ? controls.serialNumber.value : radar ? radar.caps.serialNumber : '';
+    $('health-dot').className = radar ? 'dot ok' : 'dot';
+    $('serial').textContent = serial || 'not connected';
+    const mode = $('mode');
+    mode.textContent = label;
+    mode.className = transmit ? 'badge tx' : 'badge';
+    $('s-health').textContent = radar ? 'OK' : 'ERR';
+    $('s-health').className = radar ? 'ok-text' : 'err-text';
+    $('s-serial').textContent = serial || '—';
+    $('s-power').textContent = label + (transmit ? ' (TX)' : '');
+    const range = rangeNow();
+    $('s-range').textContent = range ? range + ' m (' + rangeText(range) + ')' : '—';
+    $('s-gain').textContent = controlText('gain', ' %');
+    $('s-sea').textContent = controlText('sea', ' %');
+    $('s-rain').textContent = controlText('rain', ' %');
+    $('s-ftc').textContent = controlText('ftc', ' %');
+    $('ppi-range').textContent = rangeText(range);
+  }
+
+  // The delta stream: every change to the radar's controls and targets and
+  // to the alarms, as it happens. Refused (1013) when the station has as
+  // many stream clients as it serves: the page then reads as it polls.
+  let deltaSocket = null;
+  function connectDeltas() {
+    const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
+    const socket = new WebSocket(scheme + location.host + '/signalk/v1/stream?subscribe=none');
+    deltaSocket = socket;
+    socket.onopen = () => subscribe();
+    socket.onmessage = (event) => {
+      const message = JSON.parse(event.data);
+      for (const update of message.updates || []) for (const v of update.values || []) onDelta(v.path, v.value);
+      if (message.updates) {
+        deltaSynced = deltaLive;
+        showRadar();
+        showTargets();
+        showAlarms();
+        showCondition();
+      }
+    };
+    socket.onclose = (event) => {
+      deltaSocket = null;
+      deltaLive = false;
+      deltaSynced = false;
+      setTimeout(connectDeltas, event.code === 1013 ? 10000 : 2000);
+    };
+  }
+
+  // Everything about the radar listed now, and the alarms; the station
+  // answers a subscription at once with all of them as they are, so what
+  // was read before is dropped (an alarm cleared meanwhile is not resent).
+  function subscribe() {
+    if (!deltaSocket || deltaSocket.readyState !== WebSocket.OPEN) return;
+    notices.clear();
+    targets.clear();
+    deltaSocket.send(JSON.stringify({ context: 'vessels.self', unsubscribe: [{ path: '*' }] }));
+    const paths = [{ path: 'notifications.*' }];
+    if (radar) paths.push({ path: 'radars.' + radar.id + '.*' });
+    deltaSocket.send(JSON.stringify({ context: 'vessels.self', subscribe: paths }));
+    deltaLive = true;
+    deltaSynced = false;
+  }
+
+  function onDelta(path, value) {
+    if (path.startsWith('notifications.')) {
+      if (value && value.state !== 'normal') notices.set(path, value);
+      else notices.delete(path);
+      return;
+    }
+    if (!radar) return;
+    const base = 'radars.' + radar.id + '.';
+    if (!path.startsWith(base)) return;
+    const [kind, key] = path.substring(base.length).split('.');
+    if (kind === 'controls') controls[key] = value;
+    else if (kind === 'targets' && value) targets.set(Number(key), value);
+    else if (kind === 'targets') targets.delete(Number(key));
   }
 
   function clock(ms) {
@@ -326,17 +469,17 @@
   // not live.
   function showCondition() {
     const now = performance.now();
-    const stale = !state || now - stateAt > STALE_MS;
-    const alarms = alarmReport && !stale ? alarmReport.alarms : [];
+    const stale = !stationAt || now - stationAt > STALE_MS;
+    const alarms = stale ? [] : alarmList();
     const videoLost = alarms.some((a) => a.kind === 'video_lost');
     const captures = alarms.find((a) => a.kind === 'captures_failed');
     const unacknowledged = alarms.filter((a) => !a.acknowledged && a.kind !== 'captures_failed');
-    const transmitting = state && !stale && state.transmit;
+    const transmitting = !stale && controls.power && controls.power.value === 2;
     const noSpokes = transmitting && streamOpen && now - lastSpokeTime > NO_VIDEO_MS;
     let level = 'none', text = '', banner = '';
     if (stale) {
       level = 'stale';
-      const since = stateAt ? ' since ' + clock(Date.now() - (now - stateAt)) : '';
+      const since = stationAt ? ' since ' + clock(Date.now() - (now - stationAt)) : '';
       text = 'Station lost: no answer' + since;
       banner = 'No data from the station' + since;
     } else if (videoLost || noSpokes) {
@@ -369,6 +512,9 @@
       $('mode').textContent = 'unknown';
       $('mode').className = 'badge dim';
       $('health-dot').className = 'dot';
+      $('s-health').textContent = 'station unreachable';
+      $('s-health').className = 'err-text';
+      $('s-power').textContent = 'unknown';
       if (streamOpen) setStream('stream: stalled', 'badge dim');
     } else if (noSpokes || videoLost) {
       setStream('stream: no video', 'badge alarm');
@@ -388,27 +534,34 @@
     return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
   }
 
+  // The alarms from the notifications: unacknowledged first, then alarms
+  // before warnings, then the oldest first.
+  function alarmList() {
+    const rank = (a) => (a.acknowledged ? 2 : 0) + (a.state === 'alarm' ? 0 : 1);
+    return [...notices.values()].map((n) => ({
+      kind: n.data ? n.data.kind : '',
+      text: n.message,
+      state: n.state,
+      acknowledged: !!(n.status && n.status.acknowledged),
+      raised: n.createdAt || '',
+    })).sort((a, b) => rank(a) - rank(b) || a.raised.localeCompare(b.raised));
+  }
+
   // Read only: alarms are acknowledged at the station, where the watch is.
-  async function pollAlarms() {
-    let report;
-    try {
-      report = await getJson('/api/alarms');
-    } catch (e) {
-      return;
-    }
-    alarmReport = report;
+  function showAlarms() {
+    const alarms = alarmList();
     const list = $('alarms');
     list.replaceChildren();
-    $('alarm-count').textContent = String(report.count);
-    $('alarm-panel').className = report.unacknowledged > 0 ? 'panel alarms active' : 'panel alarms';
-    if (report.alarms.length === 0) {
+    $('alarm-count').textContent = String(alarms.length);
+    $('alarm-panel').className = alarms.some((a) => !a.acknowledged) ? 'panel alarms active' : 'panel alarms';
+    if (alarms.length === 0) {
       const li = document.createElement('li');
       li.className = 'empty';
       li.textContent = 'No active alarm';
       list.appendChild(li);
       return;
     }
-    for (const a of report.alarms) {
+    for (const a of alarms) {
       const li = document.createElement('li');
       li.className = a.acknowledged ? 'ack' : '';
       li.textContent = a.text + (a.acknowledged ? ' (acknowledged)' : '');
@@ -416,16 +569,11 @@
     }
   }
 
-  async function pollTargets() {
-    try {
-      targets = await getJson('/api/targets');
-    } catch (e) {
-      return;
-    }
+  function showTargets() {
     const body = document.querySelector('#targets tbody');
     body.replaceChildren();
-    $('target-count').textContent = String(targets.length);
-    if (targets.length === 0) {
+    $('target-count').textContent = String(targets.size);
+    if (targets.size === 0) {
       const row = document.createElement('tr');
       row.className = 'empty';
       const td = cell('No tracked targets');
@@ -434,12 +582,15 @@
       body.appendChild(row);
       return;
     }
-    for (const t of targets) {
+    const degrees = (rad) => (rad * 180 / Math.PI).toFixed(1);
+    for (const t of [...targets.values()].sort((a, b) => a.id - b.id)) {
       const row = document.createElement('tr');
-      const name = t.state.replace(/^ETarget/, '');
-      row.className = name.toLowerCase().startsWith('lost') ? 'lost' : name.toLowerCase();
-      row.append(cell(t.id), cell(name), cell((t.range_m / 1852).toFixed(2)), cell(t.bearing_deg.toFixed(1)),
-        cell(t.course_deg.toFixed(1)), cell(t.speed_kn.toFixed(1)), cell((t.cpa_m / 1852).toFixed(2)), cell(tcpaText(t.tcpa_s)));
+      const name = targetState(t);
+      row.className = name;
+      const m = t.motion, d = t.danger;
+      row.append(cell(t.id), cell(name), cell((t.position.distance / 1852).toFixed(2)), cell(degrees(t.position.bearing)),
+        cell(m ? degrees(m.course) : '—'), cell(m ? knots(m.speed).toFixed(1) : '—'),
+        cell(d ? (d.cpa / 1852).toFixed(2) : '—'), cell(d ? tcpaText(d.tcpa) : '—'));
       body.appendChild(row);
     }
   }
@@ -530,11 +681,10 @@
 
   $('day').addEventListener('change', pollCaptures);
   pollState();
-  pollTargets();
-  pollAlarms();
+  pollRadar();
   setInterval(pollState, 1000);
-  setInterval(pollTargets, 1000);
-  setInterval(pollAlarms, 1000);
+  setInterval(pollRadar, 1000);
+  connectDeltas();
   // Also when a request hangs rather than fails.
   setInterval(showCondition, 1000);
   connectStream();

@@ -1,9 +1,13 @@
 // Loads the station's web view in Debian's headless Chromium while the
 // simulated radar transmits: the picture must show the harbour's islands, the
 // state the radar's serial, the capture list the latest pair, and the console
-// no error. Screenshots at 1280x800 and on a phone are left in SCREENSHOT_DIR.
+// no error. The radar's state, targets and alarms come through the Signal K
+// endpoints: a control changed by a Signal K PUT shows within a second, a
+// target acquired there is listed, a guard-zone alarm comes and goes.
+// Screenshots at 1280x800 and on a phone are left in SCREENSHOT_DIR.
 // Then the page in failure states: a viewer beyond the station's limit is
-// told why, and once the station is killed the header says so (and the
+// told why, a page refused the delta stream still follows the controls by
+// polling, and once the station is killed the header says so (and the
 // picture is dimmed) within 10 s.
 //
 // Environment: RADARSTATION_EXE (the station), CHROMIUM (default
@@ -39,30 +43,9 @@ function fail(message) {
   throw new Error(message);
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitFor(what, condition, timeoutMs) {
-  const start = Date.now();
-  let last;
-  while (Date.now() - start < timeoutMs) {
-    try {
-      last = await condition();
-      if (last) return last;
-    } catch (e) {
-      last = e.message;
-    }
-    await new Promise((r) => setTimeout(r, 250));
-  }
-  fail(`waited ${timeoutMs} ms for ${what}; last seen: ${JSON.stringify(last)}`);
-}
+const harness = await import('./harness.mjs');
+const { freePort } = harness;
+const waitFor = (what, condition, timeoutMs) => harness.waitFor(what, condition, timeoutMs, fail);
 
 function command(port, text) {
   return new Promise((resolve) => {
@@ -85,10 +68,13 @@ const commandPort = await freePort();
 mkdirSync(path.join(root, 'data/radar/data'), { recursive: true });
 writeFileSync(path.join(root, 'data/radar/data/config.txt'), [
   '[General]', `radar_command_port=${commandPort}`, 'tolvik_radar=SIMR-0001',
-  `radar_web_port=${webPort}`, 'tolvik_reduced_filesize=512', '',
+  `radar_web_port=${webPort}`, 'tolvik_reduced_filesize=512', 'radar_web_control=1', '',
 ].join('\n'));
 writeFileSync(path.join(root, 'scenario.txt'),
-  'radar serial=SIMR-0001 model=V4 warmup=0 mode=transmit rpm=48 range=5556\n');
+  'radar serial=SIMR-0001 model=V4 warmup=0 mode=transmit rpm=48 range=5556\n' +
+  // The harbour, and a ship keeping 2000 m dead ahead of own ship (heading
+  // 15, course 16 at 6 kn) to be acquired.
+  'scene base=harbour\ntarget name=Escort x=518 y=1932 course=16 speed=6 size=60\n');
 
 const env = { ...process.env, QRV_SIM_SCENARIO: path.join(root, 'scenario.txt') };
 delete env.DISPLAY;
@@ -104,6 +90,49 @@ const getJson = async (p) => {
   if (!r.ok) throw new Error(`${p}: ${r.status}`);
   return r.json();
 };
+const radars = '/signalk/v2/api/vessels/self/radars';
+const radarPath = `${radars}/SIMR-0001`;
+// A change through Signal K; 202 is an acquisition whose track the radar
+// has not reported yet.
+async function send(method, p, body) {
+  const r = await fetch(base + p, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  const answer = await r.json();
+  if (r.status !== 200 && r.status !== 202) fail(`${method} ${p} ${JSON.stringify(body)}: ${r.status} ${JSON.stringify(answer)}`);
+  return answer;
+}
+
+// The paths a page asked for over HTTP, and the WebSockets it opened.
+async function watchRequests(page) {
+  const seen = { paths: [], sockets: [] };
+  page.on('request', (r) => { if (r.url().startsWith(base)) seen.paths.push(r.url().substring(base.length)); });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  cdp.on('Network.webSocketCreated', (e) => seen.sockets.push(e.url.replace(/^ws:\/\/[^/]+/, '')));
+  return seen;
+}
+const count = (seen, p) => seen.paths.filter((x) => x === p).length;
+
+// Opens `n` WebSockets to `p` from `page`: how each went, "open" or why closed.
+async function fill(page, p, n) {
+  return page.evaluate(async (p, n) => {
+    window.sockets = [];
+    return Promise.all(Array.from({ length: n }, () => new Promise((resolve) => {
+      const s = new WebSocket('ws://' + location.host + p);
+      window.sockets.push(s);
+      s.onopen = () => resolve('open');
+      s.onclose = (e) => resolve('closed ' + e.code + ' ' + e.reason);
+    })));
+  }, p, n);
+}
+
+// Waits in the page for `predicate(arg)` on every change of the document.
+async function shownWithin(page, what, predicate, arg, timeoutMs) {
+  try {
+    await page.waitForFunction(predicate, { polling: 'mutation', timeout: timeoutMs }, arg);
+  } catch (e) {
+    fail(`waited ${timeoutMs} ms for the page to show ${what}`);
+  }
+}
 
 let browser;
 try {
@@ -130,11 +159,22 @@ try {
     if (!r.url().startsWith(base) && !r.url().startsWith(`ws://127.0.0.1:${webPort}`) && !r.url().startsWith('data:'))
       errors.push('request outside the station: ' + r.url());
   });
+  const seen = await watchRequests(page);
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(base + '/', { waitUntil: 'load' });
 
   await waitFor('the state panel to show the serial', async () =>
     (await page.$eval('#s-serial', (e) => e.textContent)) === 'SIMR-0001', 30000);
+  await waitFor('the header to say transmit', async () => (await page.$eval('#mode', (e) => e.textContent)) === 'transmit',
+    30000);
+
+  // The radar as Signal K describes it; our own API only for what Signal K
+  // does not carry.
+  for (const p of [radars, `${radarPath}/capabilities`, `${radarPath}/controls`, `${radarPath}/targets`])
+    if (!seen.paths.includes(p)) fail(`the page never asked for ${p}: ${JSON.stringify(seen.paths.slice(0, 20))}`);
+  const ours = seen.paths.filter((p) => /^\/api\/(targets|alarms)/.test(p));
+  if (ours.length) fail(`the page still reads our own targets or alarms: ${ours.slice(0, 3)}`);
+  await waitFor('the delta stream opened', async () => seen.sockets.includes('/signalk/v1/stream?subscribe=none'), 10000);
 
   // The islands, in metres east and north of own ship at the start; the
   // picture is head up on the ship's heading of 15 degrees.
@@ -199,6 +239,48 @@ try {
   const imageLoaded = await page.$eval('#latest-img', (e) => e.complete && e.naturalWidth === 512);
   if (!imageLoaded) fail('the latest reduced capture did not load');
 
+  // A control changed through Signal K shows within a second, from the
+  // delta stream: the controls are not polled while it is open.
+  const putAt = Date.now();
+  await send('PUT', `${radarPath}/controls/gain`, { value: 63, auto: false });
+  await shownWithin(page, 'gain 63 %', () => document.getElementById('s-gain').textContent === '63 %', null, 5000);
+  const putShownMs = Date.now() - putAt;
+  console.log(`a gain changed by PUT showed after ${putShownMs} ms`);
+  if (putShownMs >= 1000) fail(`a gain changed by PUT took ${putShownMs} ms to show`);
+  const range = (await getJson(`${radarPath}/controls/range`)).value;
+  const shownRange = await page.$eval('#s-range', (e) => e.textContent);
+  if (!shownRange.startsWith(`${range} m`)) fail(`the page shows range ${shownRange}, Signal K ${range} m`);
+  if (count(seen, `${radarPath}/controls`) > 2)
+    fail(`the controls were polled ${count(seen, `${radarPath}/controls`)} times with the delta stream open`);
+
+  // A target acquired through Signal K is listed where Signal K has it.
+  const acquired = await send('POST', `${radarPath}/targets`, { bearing: 0, distance: 2000 });
+  const tracked = await waitFor('the acquired target in Signal K\'s list', async () =>
+    (await getJson(`${radarPath}/targets`)).targets.find((t) => acquired.targetId === undefined || t.id === acquired.targetId),
+  10000);
+  const row = await waitFor('the target in the page\'s table', async () => page.$$eval('#targets tbody tr', (rows, id) =>
+    rows.map((r) => [...r.cells].map((c) => c.textContent)).find((cells) => cells[0] === String(id)), tracked.id), 10000);
+  console.log('target row:', JSON.stringify(row));
+  if (!['acquiring', 'tracking', 'dangerous'].includes(row[1]) || Math.abs(Number(row[2]) - 2000 / 1852) > 0.11 ||
+      Math.abs(Math.sin(Number(row[3]) * Math.PI / 180)) > 0.1)
+    fail(`the target is listed as ${JSON.stringify(row)}, acquired 2000 m ahead`);
+
+  // A guard zone around own ship: its alarm comes to the page as a Signal K
+  // notification, and goes once the zone is off.
+  await send('PUT', `${radarPath}/controls/guardZone1`,
+    { value: { enabled: true, startAngle: 0, endAngle: 359, startDistance: 50, endDistance: 5000 }, units: 'deg' });
+  const raised = await waitFor('the guard-zone alarm on the page', async () => page.evaluate(() => {
+    const items = [...document.querySelectorAll('#alarms li')].map((li) => li.textContent);
+    const header = document.getElementById('header').className;
+    return items.some((t) => t.startsWith('Guard zone 1')) && header === 'condition-alarm'
+      ? { items, condition: document.getElementById('condition').textContent } : null;
+  }), 60000);
+  console.log('guard-zone alarm shown:', JSON.stringify(raised));
+  await page.screenshot({ path: path.join(shots, 'web-alarm.png') });
+  await send('PUT', `${radarPath}/controls/guardZone1`, { value: { enabled: false } });
+  await waitFor('the guard-zone alarm gone from the page', async () => page.evaluate(() =>
+    ![...document.querySelectorAll('#alarms li')].some((li) => li.textContent.startsWith('Guard zone 1'))), 30000);
+
   await page.screenshot({ path: path.join(shots, 'web-1280x800.png') });
   await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
   // A change to a mobile viewport reloads the page.
@@ -220,15 +302,7 @@ try {
     (await page.$eval('#stream', (e) => e.textContent)) === 'stream: live', 30000);
   const crowd = await browser.newPage();
   await crowd.goto(base + '/static/favicon.svg');
-  const crowdOpened = await crowd.evaluate(async (n) => {
-    window.sockets = [];
-    return Promise.all(Array.from({ length: n }, () => new Promise((resolve) => {
-      const s = new WebSocket('ws://' + location.host + '/api/spokes');
-      window.sockets.push(s);
-      s.onopen = () => resolve('open');
-      s.onclose = (e) => resolve('closed ' + e.code + ' ' + e.reason);
-    })));
-  }, 15);
+  const crowdOpened = await fill(crowd, '/api/spokes', 15);
   if (crowdOpened.some((r) => r !== 'open')) fail('16 viewers were not all let in: ' + JSON.stringify(crowdOpened));
   const refused = await browser.newPage();
   await refused.setViewport({ width: 1280, height: 800 });
@@ -243,6 +317,31 @@ try {
   await refused.close();
   await crowd.close();
 
+  // The delta stream's clients filled up the same way (one address holds
+  // too few connections for both crowds at once): a page refused the stream
+  // reads by polling, and a change shows all the same.
+  const streamCrowd = await browser.newPage();
+  await streamCrowd.goto(base + '/static/favicon.svg');
+  await waitFor('15 more stream clients let in', async () => {
+    const opened = await fill(streamCrowd, '/signalk/v1/stream?subscribe=none', 15);
+    if (opened.every((r) => r === 'open')) return true;
+    // The places of the pages just closed are not free yet.
+    await streamCrowd.evaluate(() => window.sockets.forEach((s) => s.close()));
+    return null;
+  }, 30000);
+  const polling = await browser.newPage();
+  const pollingSeen = await watchRequests(polling);
+  await polling.goto(base + '/', { waitUntil: 'load' });
+  await waitFor('the 17th stream client polling the controls', async () =>
+    count(pollingSeen, `${radarPath}/controls`) >= 3, 30000);
+  await send('PUT', `${radarPath}/controls/rain`, { value: 35 });
+  await shownWithin(polling, 'rain 35 % on the page refused the stream',
+    () => document.getElementById('s-rain').textContent === '35 %', null, 10000);
+  await shownWithin(page, 'rain 35 % on the first page', () => document.getElementById('s-rain').textContent === '35 %',
+    null, 1000);
+  await polling.close();
+  await streamCrowd.close();
+
   // The station dies: the page says so within 10 s, not TRANSMIT over a
   // frozen picture.
   await page.setViewport({ width: 1280, height: 800 });
@@ -255,11 +354,13 @@ try {
       header: document.getElementById('header').className,
       condition: document.getElementById('condition').textContent,
       mode: document.getElementById('mode').textContent,
+      health: document.getElementById('s-health').textContent,
+      power: document.getElementById('s-power').textContent,
       dimmed: document.getElementById('ppi').classList.contains('dimmed'),
       banner: document.getElementById('ppi-banner').hidden ? '' : document.getElementById('ppi-banner').textContent,
     }));
     return shown.header === 'condition-stale' && shown.condition.startsWith('Station lost') &&
-      shown.mode !== 'transmit' && shown.dimmed && shown.banner.startsWith('No data from the station') ? shown : null;
+      shown.mode !== 'transmit' && shown.health === 'station unreachable' && !shown.power.includes('transmit') && shown.dimmed && shown.banner.startsWith('No data from the station') ? shown : null;
   }, 10000);
   console.log(`station killed: the page said so after ${Date.now() - killedAt} ms:`, JSON.stringify(lost));
   await page.screenshot({ path: path.join(shots, 'web-station-lost.png') });
