@@ -239,6 +239,41 @@ QJsonObject notificationList(const QString& radarId, const QVector<tAlarm>& alar
     return list;
 }
 
+QJsonObject features(bool enabled)
+{
+    QJsonArray apis;
+    if (enabled)
+        apis = QJsonArray{QStringLiteral("radar"), QStringLiteral("notifications")};
+    return QJsonObject{{QStringLiteral("apis"), apis}, {QStringLiteral("plugins"), QJsonArray()}};
+}
+
+QJsonObject selfVessel(const tOwnShipView& own)
+{
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QString source = QStringLiteral("radarstation.") + tOwnShipView::SourceName(own.source);
+    const auto sample = [&](const QJsonValue& value) {
+        return QJsonObject{{QStringLiteral("value"), value},
+                           {QStringLiteral("timestamp"), now},
+                           {QStringLiteral("$source"), source}};
+    };
+    const double radiansPerDegree = M_PI / 180.0;
+    QJsonObject navigation;
+    if (own.lat_deg && own.lon_deg)
+        navigation.insert(QStringLiteral("position"),
+                          sample(QJsonObject{{QStringLiteral("latitude"), *own.lat_deg},
+                                             {QStringLiteral("longitude"), *own.lon_deg}}));
+    if (own.heading_deg)
+        navigation.insert(QStringLiteral("headingTrue"), sample(*own.heading_deg * radiansPerDegree));
+    if (own.cog_deg)
+        navigation.insert(QStringLiteral("courseOverGroundTrue"), sample(*own.cog_deg * radiansPerDegree));
+    if (own.sog_kn)
+        navigation.insert(QStringLiteral("speedOverGround"), sample(*own.sog_kn * 1852.0 / 3600.0));
+    QJsonObject vessel{{QStringLiteral("uuid"), QStringLiteral("urn:mrn:signalk:uuid:radarstation-self")}};
+    if (!navigation.isEmpty())
+        vessel.insert(QStringLiteral("navigation"), navigation);
+    return vessel;
+}
+
 QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

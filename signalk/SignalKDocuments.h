@@ -52,6 +52,14 @@ QMap<QString, QJsonObject> notifications(const QString& radarId, const QVector<t
 // each with its context and path.
 QJsonObject notificationList(const QString& radarId, const QVector<tAlarm>& alarms);
 
+// What a Signal K server lists as its features, for clients that look
+// there before they look for a radar. `enabled` false asks for the APIs
+// that are off: there are none.
+QJsonObject features(bool enabled);
+// Own ship in Signal K's full data model (radians, metres a second), with
+// only what is known and fresh: a client reads it to place the radar.
+QJsonObject selfVessel(const tOwnShipView& own);
+
 QByteArray compact(const QJsonObject& object);
 
 } // namespace SignalKDocuments

@@ -267,6 +267,20 @@ int tSignalKApi::handleRequest(mg_connection* conn, const QString& path)
         const QString id = SignalKDocuments::radarId(tRadarStatus::snapshot().serial);
         return sendObject(conn, SignalKDocuments::notificationList(id, tAlarmRecord::instance().Snapshot()));
     }
+    if (path == QLatin1String(kFeaturesPath) || path == QLatin1String(kSelfVesselPath)) {
+        if (verb != QLatin1String("GET") && verb != QLatin1String("HEAD"))
+            return notAllowed(conn, "GET, HEAD");
+        if (path == QLatin1String(kSelfVesselPath))
+            return sendObject(conn, SignalKDocuments::selfVessel(tOwnShipSource::instance().View(SteadyClock()())));
+        // ?enabled=0 or false asks for the APIs that are off.
+        const mg_request_info* info = mg_get_request_info(conn);
+        char value[8] = {};
+        bool enabled = true;
+        if (info->query_string &&
+            mg_get_var(info->query_string, std::strlen(info->query_string), "enabled", value, sizeof value) > 0)
+            enabled = !(qstrcmp(value, "0") == 0 || qstricmp(value, "false") == 0);
+        return sendObject(conn, SignalKDocuments::features(enabled));
+    }
     if (path == QLatin1String(kStreamPath))
         return sendError(conn, 400, QStringLiteral("a WebSocket handshake is expected here"));
     return sendError(conn, 404, QStringLiteral("not found"));

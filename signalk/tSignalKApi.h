@@ -24,6 +24,8 @@ public:
     static constexpr const char* kStreamPath = "/signalk/v1/stream";
     // The station's alarms, as the Notifications API lists them.
     static constexpr const char* kNotificationsPath = "/signalk/v2/api/notifications";
+    static constexpr const char* kFeaturesPath = "/signalk/v2/features";
+    static constexpr const char* kSelfVesselPath = "/signalk/v1/api/vessels/self";
     // Spokes viewers and stream clients each, at once; a further one is
     // closed with 1013 (try again later).
     static constexpr int kMaxSpokeViewers = 16;

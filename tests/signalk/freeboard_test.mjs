@@ -5,11 +5,11 @@
 // the echoes as a disc of the radar's range around own ship.
 //
 // Freeboard-SK is a web app of a Signal K server. A small server here plays
-// that server's part the station does not: it serves Freeboard-SK's files,
-// answers the two calls Freeboard-SK makes before it looks for a radar
-// (GET /signalk/v2/features, which must name the "radar" API, and GET
-// /signalk/v1/api/vessels/self) and passes everything else to the station
-// untouched. Every path asked for is printed with the station's status.
+// that server's part the station does not: it serves Freeboard-SK's files
+// and passes everything else to the station untouched (the two calls
+// Freeboard-SK makes before it looks for a radar, GET /signalk/v2/features
+// and GET /signalk/v1/api/vessels/self, the station answers itself). Every
+// path asked for is printed with the station's status.
 //
 // Environment: RADARSTATION_EXE (the station), CHROMIUM (default
 // /usr/bin/chromium), SCREENSHOT_DIR (default: the working directory).
@@ -64,10 +64,6 @@ const asked = new Map();
 const noteAnswer = (what, answer) => { if (!asked.has(what)) asked.set(what, answer); };
 const types = { '.js': 'text/javascript', '.html': 'text/html', '.css': 'text/css', '.json': 'application/json',
   '.svg': 'image/svg+xml', '.png': 'image/png', '.woff2': 'font/woff2', '.ico': 'image/x-icon' };
-const standIns = {
-  '/signalk/v2/features': { apis: ['radar'], plugins: [] },
-  '/signalk/v1/api/vessels/self': { name: 'Station test', navigation: { position: { value: { latitude: 0, longitude: 0 } } } },
-};
 const proxy = http.createServer((req, res) => {
   const p = req.url.split('?')[0];
   if (p.startsWith('/@signalk/freeboard-sk/')) {
@@ -75,12 +71,6 @@ const proxy = http.createServer((req, res) => {
     if (!file.startsWith(app) || !existsSync(file) || statSync(file).isDirectory()) file = path.join(app, 'index.html');
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
     res.end(readFileSync(file));
-    return;
-  }
-  if (standIns[p]) {
-    noteAnswer(`${req.method} ${p}`, 'stand-in');
-    res.writeHead(200, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify(standIns[p]));
     return;
   }
   const upstream = http.request({ host: '127.0.0.1', port: webPort, method: req.method, path: req.url, headers: req.headers },

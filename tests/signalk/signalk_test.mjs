@@ -205,11 +205,23 @@ try {
   }, 120000);
 
   conforms(schemas.DiscoveryDataSchema, await getJson('/signalk'), 'GET /signalk');
+  // What a client reads before it looks for a radar (Freeboard-SK does).
+  check((await getJson('/signalk/v2/features?enabled=1')).apis.includes('radar'), 'features list the radar API');
+  check((await getJson('/signalk/v2/features?enabled=false')).apis.length === 0, 'no API is off');
+  check(typeof (await getJson('/signalk/v1/api/vessels/self')).uuid === 'string', 'own vessel answers');
+  check((await fetch(base + '/signalk/v2/features', { method: 'POST' })).status === 405, 'features are read only');
   const list = await getJson(radars);
   conforms(schemas.RadarsResponseSchema, list, 'GET radars');
   check(Object.keys(list.radars)[0] === 'SIMR-0001', 'the radar\'s id is its serial');
   conforms(schemas.RadarInfoSchema, await getJson(`${radars}/_default`), 'GET radars/_default');
-  const controls = await getJson(`${radars}/SIMR-0001/controls`);
+  // A control the radar has not reported yet (the blanking sectors come in a
+  // report of their own) is defined before it has a value: wait for all.
+  let controls;
+  await waitFor('a value for every defined control', async () => {
+    const defined = (await getJson(`${radars}/SIMR-0001/capabilities`)).controls;
+    controls = await getJson(`${radars}/SIMR-0001/controls`);
+    return Object.keys(defined).every((id) => id in controls);
+  }, 30000);
   conforms(schemas.RadarControlsSchema, controls, 'GET controls');
   conforms(schemas.RadarControlValueSchema, await getJson(`${radars}/SIMR-0001/controls/gain`), 'GET controls/gain');
   conforms(schemas.RadarControlValueSchema, controls.sea, 'controls.sea');

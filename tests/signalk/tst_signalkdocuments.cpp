@@ -1,8 +1,10 @@
 // A Signal K target's position: its latitude and longitude from own ship's
 // position, the track's range and its true bearing, only while own ship's
-// position is known.
+// position is known. Own ship as a Signal K vessel, in SI units, with only
+// what is known; the features a client looks for before it looks for a radar.
 #include "signalk/SignalKDocuments.h"
 
+#include <QJsonArray>
 #include <QtTest>
 
 #include <cmath>
@@ -13,6 +15,9 @@ class tst_SignalKDocuments : public QObject
 private slots:
     void targetPosition_data();
     void targetPosition();
+    void selfVessel_data();
+    void selfVessel();
+    void features();
 };
 
 void tst_SignalKDocuments::targetPosition_data()
@@ -52,6 +57,49 @@ void tst_SignalKDocuments::targetPosition()
     QFETCH(double, lon);
     QVERIFY(qAbs(position.value(QStringLiteral("latitude")).toDouble() - lat) < 1e-6);
     QVERIFY(qAbs(position.value(QStringLiteral("longitude")).toDouble() - lon) < 1e-6);
+}
+
+void tst_SignalKDocuments::selfVessel_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::newRow("all known") << true;
+    QTest::newRow("nothing known") << false;
+}
+
+void tst_SignalKDocuments::selfVessel()
+{
+    QFETCH(bool, known);
+    tOwnShipView own;
+    if (known) {
+        own.source = tOwnShipView::eSource::Gpsd;
+        own.lat_deg = 57.62;
+        own.lon_deg = 11.70;
+        own.heading_deg = 90.0;
+        own.cog_deg = 180.0;
+        own.sog_kn = 10.0;
+    }
+    const QJsonObject vessel = SignalKDocuments::selfVessel(own);
+    const QJsonObject navigation = vessel.value(QStringLiteral("navigation")).toObject();
+    QCOMPARE(vessel.contains(QStringLiteral("navigation")), known);
+    if (!known)
+        return;
+    const auto value = [&](const char* path) { return navigation.value(QLatin1String(path)).toObject().value(QStringLiteral("value")); };
+    QCOMPARE(value("position").toObject().value(QStringLiteral("latitude")).toDouble(), 57.62);
+    QCOMPARE(value("position").toObject().value(QStringLiteral("longitude")).toDouble(), 11.70);
+    QVERIFY(qAbs(value("headingTrue").toDouble() - M_PI / 2) < 1e-9);
+    QVERIFY(qAbs(value("courseOverGroundTrue").toDouble() - M_PI) < 1e-9);
+    QVERIFY(qAbs(value("speedOverGround").toDouble() - 5.1444) < 1e-4);
+    QCOMPARE(navigation.value(QStringLiteral("headingTrue")).toObject().value(QStringLiteral("$source")).toString(),
+             QStringLiteral("radarstation.gpsd"));
+}
+
+void tst_SignalKDocuments::features()
+{
+    const QJsonArray on = SignalKDocuments::features(true).value(QStringLiteral("apis")).toArray();
+    QVERIFY(on.contains(QStringLiteral("radar")));
+    QVERIFY(on.contains(QStringLiteral("notifications")));
+    QVERIFY(SignalKDocuments::features(false).value(QStringLiteral("apis")).toArray().isEmpty());
+    QVERIFY(SignalKDocuments::features(true).value(QStringLiteral("plugins")).isArray());
 }
 
 QTEST_GUILESS_MAIN(tst_SignalKDocuments)
