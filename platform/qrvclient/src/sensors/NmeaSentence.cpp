@@ -20,7 +20,8 @@ namespace {
 
 std::string Time(const std::tm& utc, int millis)
 {
-    char text[16];
+    // Room for any int the fields could hold, though a clock's never need it.
+    char text[48];
     std::snprintf(text, sizeof text, "%02d%02d%02d.%02d", utc.tm_hour, utc.tm_min, utc.tm_sec, millis / 10);
     return text;
 }
@@ -53,7 +54,7 @@ std::string Hdt(double heading_deg)
 
 std::string Rmc(const std::tm& utc, int millis, double lat_deg, double lon_deg, double sog_kn, double cog_deg)
 {
-    char date[8];
+    char date[40];
     std::snprintf(date, sizeof date, "%02d%02d%02d", utc.tm_mday, utc.tm_mon + 1, utc.tm_year % 100);
     char motion[32];
     std::snprintf(motion, sizeof motion, "%.1f,%.1f", sog_kn, cog_deg);

@@ -51,7 +51,7 @@ bool tUdpSender::Send(const std::string& datagram)
     to.sin_addr.s_addr = m_address;
     const auto sent = sendto(m_socket, datagram.data(), static_cast<int>(datagram.size()), 0,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    return sent == static_cast<decltype(sent)>(datagram.size());
+    return sent >= 0 && static_cast<std::size_t>(sent) == datagram.size();
 }
 
 } // namespace QRVSim
