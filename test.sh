@@ -4,7 +4,11 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_TESTS=ON -DSTATION_UNITY=ON -DSTATION_PCH=ON
+# Line tables only (-g1): sanitizer reports still name file and line, and
+# the build is a sixth faster than with full debug information. Debugging a
+# test wants a build of its own with plain -g.
+"$top/scripts/build.sh" "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DSTATION_SANITIZE=ON -DSTATION_TESTS=ON -DSTATION_UNITY=ON -DSTATION_PCH=ON
 
 # The browser test's driver (puppeteer-core; it downloads no browser), installed
 # when missing and again only when its lock file changes.
