@@ -8,6 +8,7 @@
 # package again, checking that the data root stays.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/install-deps.sh" lintian systemd
 deb="${1:-}"
 if [ -z "$deb" ]; then
   deb="$("$top/scripts/package.sh" | tail -n 1)"

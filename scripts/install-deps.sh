@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the station needs to build, test and run,
 # and only those that are missing, so a second run costs a dpkg query.
+#   scripts/install-deps.sh [MORE PACKAGES...]
+# The package check's own tools (lintian, systemd-analyze) are asked for by
+# that script alone: a test run does not pay for them.
 set -euo pipefail
 
 packages=(
@@ -13,8 +16,8 @@ packages=(
   libcivetweb-dev libpng-dev chromium
   libsystemd-dev mold
   protobuf-compiler libprotobuf-dev
-  dpkg-dev lintian systemd
-  gpsd gpsd-clients iproute2
+  dpkg-dev
+  gpsd iproute2
 )
 # The browser test's driver comes from the npm registry; Node.js from any
 # source will do, Debian's when there is none.
