@@ -63,9 +63,13 @@ if ! grep -q '^gpsd_host=' "$config" || grep -qF "$gpsd_marker" "$config"; then
       "udp://127.0.0.1:$QRV_SIM_NMEA_UDP" "udp://127.0.0.1:$QRV_SIM_AIS_UDP" 2>/dev/null &
     gpsd_pid=$!
     echo "run.sh: gpsd on port $gpsd_tcp reads the simulated sensors (NMEA udp $QRV_SIM_NMEA_UDP, AIS udp $QRV_SIM_AIS_UDP)"
-    # The harbour approach with own ship turning to starboard for a while.
+    # The harbour approach with own ship turning to starboard for a while;
+    # the first radar kept its tracking zones acquiring, so the ships near by
+    # are tracked by themselves and their AIS reports join their tracks.
     if [ -z "${QRV_SIM_SCENARIO:-}" ]; then
-      printf 'scene base=harbour\nownship turn=1 turnfrom=60 turnuntil=90\n' > "$run/harbour-turning.txt"
+      printf '%s\n' 'scene base=harbour' 'ownship turn=1 turnfrom=60 turnuntil=90' \
+        'radar serial=SIMR-0001 model=V4 acquire=zones' 'radar serial=SIMR-0002 model=V6D streams=2' \
+        > "$run/harbour-turning.txt"
       export QRV_SIM_SCENARIO="$run/harbour-turning.txt"
     fi
   fi

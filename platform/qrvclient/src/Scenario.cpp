@@ -137,7 +137,7 @@ bool ParseFeatures(const std::string& text, std::vector<tFeatureOverride>& out, 
 bool ParseRadar(const tLine& line, tRadarConfig& r, std::string& error)
 {
     tReader a(line, error);
-    if (!a.Only({"serial", "model", "streams", "warmup", "mode", "rpm", "range", "feature", "heading"}))
+    if (!a.Only({"serial", "model", "streams", "warmup", "mode", "rpm", "range", "feature", "heading", "acquire"}))
         return false;
     r.serial = a.Text("serial");
     if (r.serial.empty() || r.serial.size() >= static_cast<std::size_t>(kSerialBytes)) {
@@ -176,6 +176,12 @@ bool ParseRadar(const tLine& line, tRadarConfig& r, std::string& error)
         return false;
     }
     r.spokeHeading = heading == "on";
+    const std::string acquire = Lower(a.Text("acquire", "manual"));
+    if (acquire != "manual" && acquire != "zones") {
+        error = "acquire= is manual or zones";
+        return false;
+    }
+    r.zonesAcquire = acquire == "zones";
     return !a.Has("feature") || ParseFeatures(a.Text("feature"), r.features, error);
 }
 

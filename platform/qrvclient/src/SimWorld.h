@@ -88,6 +88,9 @@ struct tRadarConfig
     uint32_t range_m = 1852;
     // false: no gyro feeds the radar, and its spokes flag the heading invalid.
     bool spokeHeading = true;
+    // true: the radar kept its tracking zones switched on and acquiring what
+    // enters them, as an installer may leave a real one.
+    bool zonesAcquire = false;
     std::vector<tFeatureOverride> features;
 };
 
@@ -237,6 +240,7 @@ public:
     int Streams() const { return m_Streams; }
     const tModelInfo& Model() const { return m_Model; }
     bool SpokeHeading() const { return m_Config.spokeHeading; }
+    bool ZonesAcquire() const { return m_Config.zonesAcquire; }
     tWorld& World() { return m_World; }
 
     void Attach(tImageSession* session);

@@ -15,6 +15,7 @@ radar serial=WARM-1 model=V6D streams=1 mode=warmup warmup=600
 fault connect=image result=-3 serial=FAIL-1
 fault spokes drop=0.25 reorder=0.05
 radar serial=broken-line model=NOPE     # an unknown model: the line is ignored
+radar serial=broken-acquire acquire=always   # neither manual nor zones: ignored
 bogus keyword=1                          # not a keyword of anybody: ignored
 )";
 
@@ -28,6 +29,7 @@ TEST(Faults, ConnectResultComesFromTheScenario)
     EXPECT_EQ(client.Connect("OK-1", 0), EOK);
     tImageClient other;
     EXPECT_EQ(other.Connect("broken-line", 0), EUnknownRadar) << "a malformed radar line adds no radar";
+    EXPECT_EQ(other.Connect("broken-acquire", 0), EUnknownRadar);
 }
 
 TEST(Faults, RadarsStartInTheirScenarioModeWithTheirFeatureOverrides)

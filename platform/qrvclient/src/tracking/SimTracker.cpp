@@ -103,6 +103,11 @@ tSimTracker::tSimTracker(std::shared_ptr<tSimRadar> radar, int stream)
     s.properties.maxFilteredTargets = kMaxFilteredTargets;
     s.zones[0] = tTTrackingZone{0, 0, EGZAlarmEntry, EBearingVessel, 500, 1500, 0, 900};
     s.zones[1] = tTTrackingZone{0, 0, EGZAlarmEntry, EBearingVessel, 1500, 3000, 0, 3600};
+    if (m_Radar->ZonesAcquire()) {
+        s.zonesEnabled = true;
+        for (tTTrackingZone& zone : s.zones)
+            zone.autoAcquire = 1;
+    }
 }
 
 tSimTracker::~tSimTracker()

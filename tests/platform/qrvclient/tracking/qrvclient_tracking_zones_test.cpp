@@ -11,6 +11,7 @@ namespace {
 const char* const kScenario = R"(# tracking zone tests
 timescale factor=30
 radar serial=TZ-1 model=V4 mode=transmit warmup=0 rpm=60 range=6000
+radar serial=TZ-2 model=V4 mode=transmit warmup=0 rpm=60 range=6000 acquire=zones
 ownship heading=0 speed=0
 target x=0 y=2500 course=180 speed=20 size=60 name=Inbound
 target x=1500 y=-3000 size=40 name=Anchored
@@ -83,6 +84,33 @@ TEST(TrackingZones, AShipEnteringAZoneIsAcquiredAndTheZonesRaiseEntryAndExitAlar
     rec.Locked([&] {
         for (const tTarget& t : rec.targets)
             EXPECT_EQ(t.serverID, first.serverID);
+    });
+}
+
+// A radar left with its zones acquiring tracks what is in them from the first
+// revolution, with nothing asked of it.
+TEST(TrackingZones, ARadarKeptAcquiringTracksWhatIsInItsZonesByItself)
+{
+    tTTRecorder rec;
+    tTracking c(rec, "TZ-2");
+    ASSERT_EQ(c.result, EOK);
+    ASSERT_TRUE(rec.WaitFor([&] { return !rec.zonesEnabled.empty() && !rec.zones.empty(); }));
+    rec.Locked([&] {
+        EXPECT_TRUE(rec.zonesEnabled.back());
+        for (const tTTrackingZone& z : rec.zones.back())
+            EXPECT_EQ(z.autoAcquire, 1);
+    });
+    // The inbound ship starts 2500 m ahead, inside zone 1 (1500 to 3000 m all
+    // round); the anchored one, 3354 m off, is in neither.
+    ASSERT_TRUE(rec.WaitFor([&] { return !rec.targets.empty(); }, 20.0));
+    const tTarget first = rec.Locked([&] { return rec.targets.front(); });
+    EXPECT_EQ(first.sources, ETTSourceAutoZone1);
+    EXPECT_EQ(first.clientID, 0u);
+    EXPECT_GE(first.range_m, 1500u);
+    EXPECT_LE(first.range_m, 2500u);
+    rec.Locked([&] {
+        for (const tTarget& t : rec.targets)
+            EXPECT_EQ(t.serverID, first.serverID) << "the anchored ship stays untracked";
     });
 }
 
