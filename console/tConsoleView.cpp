@@ -3,10 +3,12 @@
 #include "alarms/tAlarmMonitor.h"
 #include "console/tConsoleAlarmList.h"
 #include "display/OverlayGeometry.h"
+#include "display/PictureOrientation.h"
 #include "display/tOperatorLayer.h"
 #include "display/tOwnShipMotion.h"
 #include "display/tQCustomFrame.h"
 #include "display/tQPPITMFrame.h"
+#include "ownship/tOwnShipSource.h"
 #include "pagebase/OperatorUnits.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using Vesmar::RadarSDK::tTarget;
 
@@ -40,8 +43,8 @@ QString Degrees(double degrees)
 
 } // namespace
 
-tConsoleView::tConsoleView(tAlarmRecord& record, QWidget* parent)
-    : QWidget(parent), m_record(record), m_holder(new QWidget(this)), m_panel(new QWidget(this)),
+tConsoleView::tConsoleView(tAlarmRecord& record, QWidget* parent, tMonotonicClock clock)
+    : QWidget(parent), m_record(record), m_clock(std::move(clock)), m_holder(new QWidget(this)), m_panel(new QWidget(this)),
       m_alarms(new tConsoleAlarmList(record, m_panel))
 {
     setObjectName(QStringLiteral("consoleView"));
@@ -310,8 +313,6 @@ void tConsoleView::SetOwnShip(const tOwnShipMotion& motion)
 {
     m_speedKnown = motion.SpeedKnown();
     m_courseKnown = motion.CourseKnown();
-    m_speed_mps = motion.Speed_mps();
-    m_course_deg = motion.Course_deg();
     Refresh();
 }
 
@@ -368,16 +369,26 @@ void tConsoleView::RefreshTarget()
 
 void tConsoleView::Refresh()
 {
+    // The values the pictures are drawn with, each with where it came from:
+    // a sensor value gone stale is never shown as if it were live.
     const QString none = QStringLiteral("---  (no source)");
-    const bool heading = m_frame && m_frame->Image();
+    const tOwnShipView own = tOwnShipSource::instance().View(m_clock());
+    const QString source = own.source == tOwnShipView::eSource::Gpsd ? QStringLiteral("  (gpsd)")
+                                                                        : QStringLiteral("  (Navigation page)");
+    const PictureOrientation::tHeading heading = PictureOrientation::PickHeading(
+        own.heading_deg, m_frame && m_frame->Image() ? m_frame->RadarHeading() : std::nullopt);
     m_values.value(QStringLiteral("hdg"))
-        ->setText(heading ? Degrees(m_frame->Heading()) + QStringLiteral("T  (radar)") : none);
-    m_values.value(QStringLiteral("cog"))
-        ->setText(m_courseKnown ? Degrees(m_course_deg) + QStringLiteral("T  (Navigation page)") : none);
+        ->setText(!heading.degrees ? none
+                  : Degrees(*heading.degrees) + (heading.source == PictureOrientation::eHeadingSource::Sensors
+                                                      ? QStringLiteral("T  (gpsd)")
+                                                      : QStringLiteral("T  (radar)")));
+    m_values.value(QStringLiteral("cog"))->setText(own.cog_deg ? Degrees(*own.cog_deg) + QLatin1Char('T') + source : none);
     m_values.value(QStringLiteral("sog"))
-        ->setText(m_speedKnown ? QStringLiteral("%1 kn  (Navigation page)").arg(m_speed_mps * 3600.0 / 1852.0, 0, 'f', 1)
-                               : none);
-    m_values.value(QStringLiteral("posn"))->setText(none);
+        ->setText(own.sog_kn ? QStringLiteral("%1 kn").arg(*own.sog_kn, 0, 'f', 1) + source : none);
+    m_values.value(QStringLiteral("posn"))
+        ->setText(own.lat_deg && own.lon_deg ? OperatorUnits::LatitudeText(*own.lat_deg) + QStringLiteral("  ") +
+                                                   OperatorUnits::LongitudeText(*own.lon_deg) + source
+                                             : none);
     if (m_frame) {
         tOperatorLayer* layer = m_frame->OperatorLayer();
         m_values.value(QStringLiteral("range"))->setText(layer->RangeText());

@@ -13,6 +13,7 @@
 // them. User-interface thread.
 #pragma once
 
+#include "alarms/MonotonicClock.h"
 #include "console/tConsolePalette.h"
 #include "pagebase/tReportData.h"
 
@@ -45,7 +46,9 @@ public:
         EPicturePPITM = 1,
     };
 
-    explicit tConsoleView(tAlarmRecord& record, QWidget* parent = nullptr);
+    // Own ship's values are read from the process's own-ship source at the
+    // time `clock` gives.
+    explicit tConsoleView(tAlarmRecord& record, QWidget* parent = nullptr, tMonotonicClock clock = SteadyClock());
     ~tConsoleView() override;
 
     // The two pictures the console may show, each on its page.
@@ -63,6 +66,8 @@ public:
     // What the radar and the station say.
     void UpdateTarget(const tTargetPtr& target);
     void ForgetTargets();
+    // Whether own ship's motion is known (the true-motion picture needs it);
+    // the panel's own-ship values come from the own-ship source.
     void SetOwnShip(const tOwnShipMotion& motion);
     void SetRadarSettings(uint32_t range_m, int gainPercent, int seaPercent, int rainPercent);
     void SetLimits(uint32_t cpa_m, uint32_t tcpa_s);
@@ -99,6 +104,7 @@ private:
     void RefreshTarget();
 
     tAlarmRecord& m_record;
+    tMonotonicClock m_clock;
     QWidget* m_holder;
     QWidget* m_panel;
     tConsoleAlarmList* m_alarms;
@@ -118,8 +124,6 @@ private:
     QTimer m_refresh;
     bool m_speedKnown = false;
     bool m_courseKnown = false;
-    double m_speed_mps = 0;
-    double m_course_deg = 0;
 
     struct tSeen
     {

@@ -4,6 +4,15 @@
 
 namespace PictureOrientation {
 
+tHeading PickHeading(std::optional<double> sensors, std::optional<double> radar)
+{
+    if (sensors)
+        return {sensors, eHeadingSource::Sensors};
+    if (radar)
+        return {radar, eHeadingSource::Radar};
+    return {};
+}
+
 tOrientation Resolve(eOrientationMode asked, std::optional<double> heading, std::optional<double> course)
 {
     tOrientation o;

@@ -32,6 +32,17 @@ struct tOrientation
     QString missing;
 };
 
+// Where own ship's heading comes from: the ship's sensors while their
+// heading is fresh, else the radar's spokes when they carry one, else none.
+enum class eHeadingSource { Sensors, Radar, None };
+struct tHeading
+{
+    std::optional<double> degrees;
+    eHeadingSource source = eHeadingSource::None;
+};
+// `sensors`: the sensors' heading while fresh; `radar`: the spokes'.
+tHeading PickHeading(std::optional<double> sensors, std::optional<double> radar);
+
 // `heading` and `course` (over ground) true, in degrees; nullopt: not known.
 // North up needs a heading; course up a heading and a course.
 tOrientation Resolve(eOrientationMode asked, std::optional<double> heading, std::optional<double> course);

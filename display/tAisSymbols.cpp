@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -105,26 +106,36 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
     // Own ship sailing across the picture carries its targets with it.
     const QPointF moved = geometry.ownShip - m_layerOwnShip;
     const QPoint shift(int(std::lround(moved.x())), int(std::lround(moved.y())));
-    const QImage& layer = m_layer[flashOn && m_flashes ? 1 : 0];
-    const qreal dpr = layer.devicePixelRatio();
     const QRect bounds(QPoint(0, 0), m_layerKey.size);
-    auto lay = [&](int row, int first, int last) {
-        const QRect source = QRect(first * kTile, row * kTile, (last - first + 1) * kTile, kTile).intersected(bounds);
-        if (!area.intersects(source.translated(shift)))
-            return;
-        painter.drawImage(QRectF(source.translated(shift)), layer,
-                          QRectF(source.x() * dpr, source.y() * dpr, source.width() * dpr, source.height() * dpr));
-    };
-    // Row by row, the runs of squares drawn on: the empty ones cost nothing.
+    for (int kind = 0; kind < (flashOn && m_flashes ? 2 : 1); ++kind) {
+        const QImage& layer = m_layer[kind];
+        const qreal dpr = layer.devicePixelRatio();
+        // Row by row, the runs of squares drawn on: the empty ones cost nothing.
+        ForEachRun(kind, [&](int row, int first, int last) {
+            const QRect source =
+                QRect(first * kTile, row * kTile, (last - first + 1) * kTile, kTile).intersected(bounds);
+            if (!area.intersects(source.translated(shift)))
+                return;
+            painter.drawImage(QRectF(source.translated(shift)), layer,
+                              QRectF(source.x() * dpr, source.y() * dpr, source.width() * dpr, source.height() * dpr));
+        });
+    }
+}
+
+template <typename F>
+void tAisSymbols::ForEachRun(int layer, F run) const
+{
+    if (m_tiles[layer].size() != size_t(m_tileColumns * m_tileRowCount))
+        return;
     for (int row = 0; row < m_tileRowCount; ++row) {
-        const uint8_t* tiles = m_tiles.data() + row * m_tileColumns;
+        const uint8_t* tiles = m_tiles[layer].data() + row * m_tileColumns;
         int first = -1;
         int last = -1;
         for (int column = 0; column < m_tileColumns; ++column) {
             if (!tiles[column])
                 continue;
             if (first >= 0 && column - last > kGap) {
-                lay(row, first, last);
+                run(row, first, last);
                 first = -1;
             }
             if (first < 0)
@@ -132,11 +143,11 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
             last = column;
         }
         if (first >= 0)
-            lay(row, first, last);
+            run(row, first, last);
     }
 }
 
-void tAisSymbols::MarkTiles(const QRectF& rect)
+void tAisSymbols::MarkTiles(int layer, const QRectF& rect)
 {
     const QRect r = rect.toAlignedRect();
     if (r.right() < 0 || r.bottom() < 0)
@@ -147,43 +158,70 @@ void tAisSymbols::MarkTiles(const QRectF& rect)
     const int lastColumn = std::min(m_tileColumns - 1, r.right() / kTile);
     for (int row = firstRow; row <= lastRow; ++row)
         for (int column = firstColumn; column <= lastColumn; ++column)
-            m_tiles[size_t(row * m_tileColumns + column)] = 1;
+            m_tiles[layer][size_t(row * m_tileColumns + column)] = 1;
+}
+
+void tAisSymbols::ClearTiles(int layer)
+{
+    QImage& image = m_layer[layer];
+    const qreal dpr = image.devicePixelRatio();
+    const QRect pixels = image.rect();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    ForEachRun(layer, [&](int row, int first, int last) {
+        const QRect r = QRect(QPoint(int(std::floor(first * kTile * dpr)), int(std::floor(row * kTile * dpr))),
+                              QPoint(int(std::ceil((last + 1) * kTile * dpr)) - 1,
+                                     int(std::ceil((row + 1) * kTile * dpr)) - 1))
+                            .intersected(pixels);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(bits + y * stride + r.left() * 4, 0, size_t(r.width()) * 4);
+    });
+    std::fill(m_tiles[layer].begin(), m_tiles[layer].end(), uint8_t(0));
 }
 
 void tAisSymbols::Build(const tLayerKey& key, const tPlanGeometry& geometry)
 {
     ++m_builds;
+    const QSize pixels = key.size * key.dpr;
+    const bool sameGrid = key.size == m_layerKey.size && key.dpr == m_layerKey.dpr;
     m_layerKey = key;
     m_layerOwnShip = geometry.ownShip;
-    m_tileColumns = (key.size.width() + kTile - 1) / kTile;
-    m_tileRowCount = (key.size.height() + kTile - 1) / kTile;
-    m_tiles.assign(size_t(m_tileColumns * m_tileRowCount), 0);
-    const QSize pixels = key.size * key.dpr;
-    for (QImage& layer : m_layer) {
-        if (layer.size() != pixels)
-            layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(key.dpr);
-    }
-    m_layer[0].fill(Qt::transparent);
-    {
-        QPainter p(&m_layer[0]);
-        p.setFont(key.font);
-        DrawSymbols(p, geometry, key.vectorMinutes, false);
-    }
     m_flashes = false;
     for (const tAisTarget& t : m_targets)
         m_flashes = m_flashes || t.dangerous;
-    if (m_flashes) {
-        std::memcpy(m_layer[1].bits(), m_layer[0].constBits(), size_t(m_layer[0].sizeInBytes()));
-        QPainter p(&m_layer[1]);
+    if (!sameGrid) {
+        m_tileColumns = (key.size.width() + kTile - 1) / kTile;
+        m_tileRowCount = (key.size.height() + kTile - 1) / kTile;
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        QImage& layer = m_layer[kind];
+        if (layer.size() != pixels || !sameGrid) {
+            // The dangerous targets' picture only once there is one.
+            if (kind == 1 && !m_flashes) {
+                layer = QImage();
+                m_tiles[kind].clear();
+                continue;
+            }
+            layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            m_tiles[kind].assign(size_t(m_tileColumns * m_tileRowCount), 0);
+        } else {
+            // Only the squares drawn on last time are cleared.
+            ClearTiles(kind);
+        }
+        layer.setDevicePixelRatio(key.dpr);
+        if (kind == 1 && !m_flashes)
+            continue;
+        QPainter p(&layer);
         p.setFont(key.font);
-        DrawSymbols(p, geometry, key.vectorMinutes, true);
+        DrawSymbols(p, geometry, key.vectorMinutes, kind == 1, kind);
     }
 }
 
 void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes,
-                              bool dangerous)
+                              bool dangerous, int layer)
 {
+    const QFontMetrics fontMetrics(painter.font());
     const QRectF frame(QPointF(0, 0), QSizeF(m_layerKey.size));
     for (const tAisTarget& t : m_targets) {
         QPointF at;
@@ -201,7 +239,7 @@ void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, 
         const QImage& triangle = Triangle(std::fmod(screen_deg, 360.0), activated, t.dangerous, t.lost);
         const QRectF symbol(at - QPointF(triangle.width() / 2.0, triangle.height() / 2.0), QSizeF(triangle.size()));
         painter.drawImage(symbol.topLeft(), triangle);
-        MarkTiles(symbol);
+        MarkTiles(layer, symbol);
         if (t.lost || !activated)
             continue;
         const QColor colour = t.dangerous ? tOperatorLayer::DangerColour() : tOperatorLayer::TrackColour();
@@ -217,7 +255,7 @@ void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, 
             const QPointF apex = at + ahead * (height * 2.0 / 3.0);
             const QPointF end = apex + ahead * (height * 2.0);
             painter.drawLine(apex, end);
-            MarkTiles(QRectF(apex, end).normalized().adjusted(-margin, -margin, margin, margin));
+            MarkTiles(layer, QRectF(apex, end).normalized().adjusted(-margin, -margin, margin, margin));
         }
         // Course and speed vector, dashed, to where it will be.
         if (vectorMinutes > 0 && t.cog_deg && t.sog_kn && *t.sog_kn > 0) {
@@ -227,7 +265,7 @@ void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, 
             painter.setPen(dashed);
             const QPointF end = at + Unit(*t.cog_deg, geometry) * length_px;
             painter.drawLine(at, end);
-            MarkTiles(QRectF(at, end).normalized().adjusted(-margin, -margin, margin, margin));
+            MarkTiles(layer, QRectF(at, end).normalized().adjusted(-margin, -margin, margin, margin));
             painter.setPen(pen);
         }
         QString text = t.Label();
@@ -237,7 +275,11 @@ void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, 
                         .arg(tAlarmMonitor::TcpaText(int32_t(std::lround(*t.tcpa_s))));
         const QPointF origin = at + QPointF(height, -height / 2);
         painter.drawText(origin, text);
-        MarkTiles(QRectF(painter.fontMetrics().boundingRect(text)).translated(origin).adjusted(-1, -1, 1, 1));
+        // Measured by its length in the font's widest character: measuring
+        // the text itself would lay it out a second time, the larger part
+        // of drawing it; the squares marked need only take it all in.
+        MarkTiles(layer, QRectF(origin.x() - 2, origin.y() - fontMetrics.ascent() - 2,
+                                text.size() * fontMetrics.maxWidth() + 4, fontMetrics.height() + 4));
     }
 }
 
@@ -274,6 +316,11 @@ void tAisSymbols::SetActivated(uint32_t mmsi, bool activated)
     else
         m_activated.remove(mmsi);
     ++m_revision;
+}
+
+bool tAisSymbols::Flashes() const
+{
+    return std::any_of(m_targets.cbegin(), m_targets.cend(), [](const tAisTarget& t) { return t.dangerous; });
 }
 
 uint tAisSymbols::Key(uint seed) const

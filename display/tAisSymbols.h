@@ -11,7 +11,8 @@
 // scale or orientation change (about once a second, as the table is worked
 // out), and laid over the radar picture at every repaint; own ship moving
 // across a true-motion picture only shifts it. A dangerous target flashes
-// by laying one of two kept pictures, with and without it.
+// by laying a second kept picture, of the dangerous targets alone, over
+// the first while the flash is on.
 #pragma once
 
 #include "display/OverlayGeometry.h"
@@ -58,6 +59,8 @@ public:
     bool Activated(uint32_t mmsi) const { return m_activated.contains(mmsi); }
     // A digest of what is drawn from (the frame's geometry aside).
     uint Key(uint seed) const;
+    // Whether any target is dangerous (and so flashes).
+    bool Flashes() const;
 
 private:
     // The triangle (crossed when lost) drawn once for each 5-degree step of
@@ -78,16 +81,23 @@ private:
         bool operator==(const tLayerKey& other) const;
     };
     void Build(const tLayerKey& key, const OverlayGeometry::tPlanGeometry& geometry);
-    // Every target of the table that `dangerous` says, drawn on `painter`.
+    // Every target of the table that `dangerous` says, drawn on `painter`
+    // (the kept picture `layer`).
     void DrawSymbols(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry, int vectorMinutes,
-                     bool dangerous);
-    void MarkTiles(const QRectF& rect);
+                     bool dangerous, int layer);
+    void MarkTiles(int layer, const QRectF& rect);
+    // Calls `run(row, first, last)` for each run of squares of `layer`
+    // drawn on.
+    template <typename F>
+    void ForEachRun(int layer, F run) const;
+    // Clears the squares drawn on: nothing is drawn outside them.
+    void ClearTiles(int layer);
 
     QVector<tAisTarget> m_targets;
     tLayerKey m_layerKey;
     QPointF m_layerOwnShip;
-    // Without and with the dangerous targets: flash off and on (the first
-    // alone while none is dangerous). Drawn again into the same memory.
+    // The targets that are not dangerous, and the dangerous ones (laid over
+    // the first while the flash is on). Drawn again into the same memory.
     QImage m_layer[2];
     bool m_flashes = false;
     int m_builds = 0;
@@ -96,7 +106,7 @@ private:
     // of squares kGap or fewer apart are laid as one.
     static constexpr int kTile = 16;
     static constexpr int kGap = 2;
-    std::vector<uint8_t> m_tiles;
+    std::vector<uint8_t> m_tiles[2];
     int m_tileColumns = 0;
     int m_tileRowCount = 0;
     mutable QHash<int, QImage> m_triangles;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace OverlayGeometry;
@@ -643,12 +644,17 @@ void tOperatorLayer::Draw(QPainter& painter, const QRegion& area)
     // Rings, scale and EBL/VRM under the symbols, own ship over them.
     tPlanGeometry geometry;
     const bool plan = Plan(geometry);
+    // Live tracks over a recording's sea would be marks on nothing. The AIS
+    // symbols are laid with the furniture in one pass (under the radar's
+    // tracks, of which those with an AIS target are drawn as that target);
+    // at other pixel ratios on their own.
+    const bool live = m_frame->ShowsLiveTargets();
+    const bool aisWithFurniture = plan && live && !m_ais.Targets().isEmpty() && m_frame->devicePixelRatioF() == 1.0;
     if (plan || m_frame->RangeMetres() > 0)
-        DrawFurniture(painter, font, area);
-    // Live tracks over a recording's sea would be marks on nothing.
-    if (m_frame->ShowsLiveTargets()) {
+        DrawFurniture(painter, font, area, aisWithFurniture ? &geometry : nullptr);
+    if (live) {
         DrawTargets(painter);
-        if (plan)
+        if (plan && !aisWithFurniture)
             m_ais.Draw(painter, geometry, m_vectorMinutes, FlashOn(), area);
     }
     if (plan)
@@ -681,7 +687,8 @@ bool tOperatorLayer::tFurnitureKey::operator==(const tFurnitureKey& other) const
     return true;
 }
 
-void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area)
+void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area,
+                                   const OverlayGeometry::tPlanGeometry* ais)
 {
     // What stays put between repaints is drawn once into a transparent
     // picture and laid over the radar picture at every repaint; it is drawn
@@ -713,19 +720,46 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
         }
         m_furnitureKey = key;
         ++m_furnitureBuilds;
-        MarkFurnitureTiles();
+        MarkTiles(m_furniture, m_furnitureTiles);
     }
     if (m_furniture.isNull())
         return;
+    const QImage* shown = &m_furniture;
+    const std::vector<uint8_t>* shownTiles = &m_furnitureTiles;
+    if (ais) {
+        // Composed afresh when the furniture, the symbols (drawn afresh
+        // once a second, as the table is worked out) or the flash change.
+        const bool flash = FlashOn() && m_ais.Flashes();
+        const uint aisKey = m_ais.Key(uint(m_vectorMinutes));
+        if (m_withAis.size() != m_furniture.size() || m_withAisFurniture != m_furnitureBuilds ||
+            m_withAisKey != aisKey || m_withAisFlash != flash || m_withAisBuilds != m_ais.Builds()) {
+            if (m_withAis.size() != m_furniture.size())
+                m_withAis = QImage(m_furniture.size(), QImage::Format_ARGB32_Premultiplied);
+            m_withAis.setDevicePixelRatio(m_furniture.devicePixelRatio());
+            std::memcpy(m_withAis.bits(), m_furniture.constBits(), size_t(m_furniture.sizeInBytes()));
+            QPainter compose(&m_withAis);
+            compose.setFont(painter.font());
+            m_ais.Draw(compose, *ais, m_vectorMinutes, flash, QRegion(m_withAis.rect()));
+            compose.end();
+            // Its tiles when a paint of part of the frame first needs them.
+            m_withAisTiles.clear();
+            m_withAisFurniture = m_furnitureBuilds;
+            m_withAisKey = aisKey;
+            m_withAisFlash = flash;
+            m_withAisBuilds = m_ais.Builds();
+        }
+        shown = &m_withAis;
+        shownTiles = &m_withAisTiles;
+    }
     // A paint of the whole picture lays the furniture over it in one pass:
     // cheaper than splitting it into its non-transparent blocks, and far
     // cheaper than drawing it afresh. A paint of the sweep's wedge crosses a
     // few rings and scale marks: only the tiles that hold something are laid
     // over it. One device pixel per pixel only; other ratios take the one
     // pass.
-    const int columns = m_furnitureTileColumns;
-    const int rows = columns > 0 ? int(m_furnitureTiles.size()) / columns : 0;
-    const QRect bounds = m_furniture.rect();
+    const int columns = (shown->width() + kFurnitureTile - 1) / kFurnitureTile;
+    const int rows = (shown->height() + kFurnitureTile - 1) / kFurnitureTile;
+    const QRect bounds = shown->rect();
     int covered = 0;
     for (const QRect& paint : area) {
         const QRect rect = paint.intersected(bounds);
@@ -734,15 +768,17 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
                        (rect.bottom() / kFurnitureTile - rect.top() / kFurnitureTile + 1);
     }
     if (key.dpr != 1.0 || columns == 0 || 2 * covered > columns * rows) {
-        painter.drawImage(QPointF(0, 0), m_furniture);
+        painter.drawImage(QPointF(0, 0), *shown);
         return;
     }
+    if (ais && m_withAisTiles.empty())
+        MarkTiles(m_withAis, m_withAisTiles);
     for (const QRect& paint : area) {
         const QRect rect = paint.intersected(bounds);
         if (rect.isEmpty())
             continue;
         for (int ty = rect.top() / kFurnitureTile; ty <= rect.bottom() / kFurnitureTile; ++ty) {
-            const uint8_t* marks = m_furnitureTiles.data() + size_t(ty) * size_t(columns);
+            const uint8_t* marks = shownTiles->data() + size_t(ty) * size_t(columns);
             const int last = rect.right() / kFurnitureTile;
             for (int tx = rect.left() / kFurnitureTile; tx <= last; ++tx) {
                 if (!marks[tx])
@@ -753,24 +789,23 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
                 const QRect run = QRect(first * kFurnitureTile, ty * kFurnitureTile,
                                         (tx - first + 1) * kFurnitureTile, kFurnitureTile)
                                       .intersected(rect);
-                painter.drawImage(run.topLeft(), m_furniture, run);
+                painter.drawImage(run.topLeft(), *shown, run);
             }
         }
     }
 }
 
-void tOperatorLayer::MarkFurnitureTiles()
+void tOperatorLayer::MarkTiles(const QImage& image, std::vector<uint8_t>& tiles)
 {
-    const int width = m_furniture.width();
-    const int height = m_furniture.height();
-    m_furnitureTileColumns = (width + kFurnitureTile - 1) / kFurnitureTile;
-    m_furnitureTiles.assign(size_t(m_furnitureTileColumns) * size_t((height + kFurnitureTile - 1) / kFurnitureTile),
-                            0);
+    const int width = image.width();
+    const int height = image.height();
+    const int columns = (width + kFurnitureTile - 1) / kFurnitureTile;
+    tiles.assign(size_t(columns) * size_t((height + kFurnitureTile - 1) / kFurnitureTile), 0);
     // Premultiplied: a transparent pixel is all zero.
     for (int y = 0; y < height; ++y) {
-        const quint32* line = reinterpret_cast<const quint32*>(m_furniture.constScanLine(y));
-        uint8_t* marks = m_furnitureTiles.data() + size_t(y / kFurnitureTile) * size_t(m_furnitureTileColumns);
-        for (int tx = 0; tx < m_furnitureTileColumns; ++tx) {
+        const quint32* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        uint8_t* marks = tiles.data() + size_t(y / kFurnitureTile) * size_t(columns);
+        for (int tx = 0; tx < columns; ++tx) {
             if (marks[tx])
                 continue;
             const int end = qMin(width, (tx + 1) * kFurnitureTile);

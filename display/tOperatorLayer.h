@@ -176,8 +176,12 @@ private:
     void DrawBScan(QPainter& painter);
     void DrawEblVrm(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry);
     void DrawOwnShip(QPainter& painter, const QPointF& at);
-    void DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area);
-    void MarkFurnitureTiles();
+    // `ais`: the AIS symbols' geometry when they are laid in the same pass
+    // (null: they are not).
+    void DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area,
+                       const OverlayGeometry::tPlanGeometry* ais);
+    // Marks which tiles of `image` hold anything, row by row.
+    static void MarkTiles(const QImage& image, std::vector<uint8_t>& tiles);
     // A text with its dark edge, drawn once and kept: where its top left
     // goes relative to the text's baseline origin, and the picture.
     struct tLabel
@@ -236,7 +240,18 @@ private:
     // a paint of part of the frame leaves it out.
     static constexpr int kFurnitureTile = 32;
     std::vector<uint8_t> m_furnitureTiles;
-    int m_furnitureTileColumns = 0;
+    // The furniture with the AIS symbols laid on it, kept as long as both
+    // and the flash stay as they were: a thousand targets spread over the
+    // picture cover most of it, and laying one mostly transparent picture
+    // of the whole frame over it costs half of laying two. What it was
+    // composed from, and its tiles (marked when a paint of part of the frame
+    // first needs them).
+    QImage m_withAis;
+    std::vector<uint8_t> m_withAisTiles;
+    int m_withAisFurniture = -1;
+    int m_withAisBuilds = -1;
+    uint m_withAisKey = 0;
+    bool m_withAisFlash = false;
     // Target IDs and symbols drawn once, for the font and pixel ratio of
     // the last repaint.
     QHash<qint64, tLabel> m_labels;

@@ -16,6 +16,10 @@
 #include <QRegion>
 #include <QVector>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 class QAction;
 class QImage;
 class QMenu;
@@ -97,6 +101,17 @@ public:
         m_headingKnown = false;
     }
     double Heading() const { return m_heading; }
+    // The heading the radar's last spoke carried, whichever the picture is
+    // turned by (written on the library thread, a single double; NaN: none).
+    void SetRadarHeading(std::optional<double> degrees)
+    {
+        m_radarHeading = degrees ? *degrees : std::numeric_limits<double>::quiet_NaN();
+    }
+    std::optional<double> RadarHeading() const
+    {
+        const double degrees = m_radarHeading;
+        return std::isnan(degrees) ? std::nullopt : std::optional<double>(degrees);
+    }
     bool HeadingKnown() const { return m_headingKnown; }
     // Own ship's course over ground (course up); nullopt: none known.
     void SetCourse(std::optional<double> course_deg) { m_course = course_deg; }
@@ -141,6 +156,7 @@ protected:
     double m_rangeMetres = 0;
     double m_heading = 0;
     bool m_headingKnown = false;
+    double m_radarHeading = std::numeric_limits<double>::quiet_NaN();
     std::optional<double> m_course;
     eOrientationMode m_orientationMode = EOrientationHeadUp;
     // The "Orientation" submenu of the plan pictures: head up, north up, course up.

@@ -123,10 +123,13 @@ void tTabBaseSpokes::SetSensorHeading(std::optional<double> heading_deg)
 void tTabBaseSpokes::ApplySpokeHeading(const Vesmar::RadarSDK::Spoke::t9174Spoke* spoke)
 {
     const double sensor = m_sensorHeading;
-    if (!std::isnan(sensor))
-        m_frame->SetHeading(sensor);
-    else if (SpokeReader::headingValid(*spoke))
-        m_frame->SetHeading(SpokeReader::headingDegrees(*spoke));
+    const std::optional<double> radar =
+        SpokeReader::headingValid(*spoke) ? std::optional<double>(SpokeReader::headingDegrees(*spoke)) : std::nullopt;
+    m_frame->SetRadarHeading(radar);
+    const PictureOrientation::tHeading heading =
+        PictureOrientation::PickHeading(std::isnan(sensor) ? std::nullopt : std::optional<double>(sensor), radar);
+    if (heading.degrees)
+        m_frame->SetHeading(*heading.degrees);
     else
         m_frame->ClearHeading();
 }

@@ -5,8 +5,9 @@
 // is 20 repaints as a share of a core, the difference of the two runs the
 // symbols' cost. With "fresh:1" the table is handed over before every
 // repaint, so each one draws the symbols afresh as the once-a-second repaint
-// after the table's pass does; a second's cost is one of those and 19 of
-// the others.
+// after the table's pass does (each TCPA a second shorter than the last
+// time, so that no label is drawn as it was); a second's cost is one of
+// those and 19 of the others.
 // BM_AisIntake: one of gpsd's AIS lines parsed and put in the table;
 // "pct_core_200Hz" is 200 of them a second as a share of a core.
 // BM_OwnShipIntake: own ship's lines at their rates (ten ATT and one TPV a
@@ -16,6 +17,7 @@
 #include "SimulatedRevolution.h"
 
 #include "display/tOperatorLayer.h"
+#include "display/tQPPIFrame.h"
 #include "display/tTabPPI.h"
 #include "ownship/GpsdJson.h"
 #include "ownship/tAisTargets.h"
@@ -23,6 +25,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRegion>
 
 #include <cmath>
 #include <ctime>
@@ -70,46 +73,75 @@ void Fill(tAisTargets& table, int count)
     table.Update(OwnShip(), 500, 600, {}, tAisTargets::tAssociation{}, 0);
 }
 
+// The PPI at 1024 x 1024 with a revolution of the harbour drawn, the
+// operator's layer with rings and true vectors of 6 minutes, and `count`
+// AIS targets, a tenth of them activated (larger, with heading line,
+// vector and label).
+struct tAisPicture
+{
+    struct tForm
+    {
+        tForm() { ui.setupUi(&window); }
+        QMainWindow window;
+        Ui::GUIDemo ui;
+    };
+
+    explicit tAisPicture(int count)
+        : tab(&form.ui, &form.window, &zones), frame(tab.Frame()), layer(frame->OperatorLayer())
+    {
+        frame->setParent(nullptr);
+        frame->resize(1024, 1024);
+        for (const t9174Spoke& spoke : spokes)
+            tab.ProcessSpoke(&spoke);
+        layer->SetRingsShown(true);
+        layer->SetVectors(6, tOperatorLayer::EVectorTrue);
+        Fill(table, count);
+        targets = table.Snapshot();
+        layer->SetAisTargets(targets);
+        for (int i = 0; i < count; i += 10)
+            layer->Ais().ToggleActivated(257000000 + i);
+    }
+    tForm form;
+    tZoneOverlayTable zones{};
+    tTabPPI tab;
+    tQCustomFrame* frame;
+    tOperatorLayer* layer;
+    tAisTargets table;
+    QVector<tAisTarget> targets;
+    const std::vector<t9174Spoke> spokes = SimulatedRevolution(5556);
+    QImage screen{1024, 1024, QImage::Format_RGB32};
+};
+
+// The table a second later: every TCPA a second shorter, so that each
+// label reads differently, as it does at sea.
+void NextSecond(QVector<tAisTarget>& targets)
+{
+    for (tAisTarget& t : targets)
+        if (t.tcpa_s)
+            *t.tcpa_s -= 1.0;
+}
+
 void BM_RepaintPPIWithAis(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const bool fresh = state.range(1) != 0;
-    QMainWindow window;
-    Ui::GUIDemo ui;
-    ui.setupUi(&window);
-    tZoneOverlayTable zones{};
-    tTabPPI tab(&ui, &window, &zones);
-    tQCustomFrame* frame = tab.Frame();
-    frame->setParent(nullptr);
-    frame->resize(1024, 1024);
-    const std::vector<t9174Spoke> spokes = SimulatedRevolution(5556);
-    for (const t9174Spoke& spoke : spokes)
-        tab.ProcessSpoke(&spoke);
-    tOperatorLayer* layer = frame->OperatorLayer();
-    layer->SetRingsShown(true);
-    layer->SetVectors(6, tOperatorLayer::EVectorTrue);
-    tAisTargets table;
-    Fill(table, count);
-    layer->SetAisTargets(table.Snapshot());
-    // A tenth activated (larger, with heading line, vector and label).
-    for (int i = 0; i < count; i += 10)
-        layer->Ais().ToggleActivated(257000000 + i);
-    QImage screen(1024, 1024, QImage::Format_RGB32);
+    tAisPicture picture(count);
+    QImage& screen = picture.screen;
     const QString shots = qEnvironmentVariable("BENCH_SHOTS_DIR");
     if (!shots.isEmpty()) {
-        frame->render(&screen);
+        picture.frame->render(&screen);
         screen.save(QStringLiteral("%1/ppi-ais%2.png").arg(shots).arg(count));
     }
     if (!fresh) {
-        TimeRepaints(state, frame, screen);
+        TimeRepaints(state, picture.frame, screen);
         return;
     }
-    const QVector<tAisTarget> targets = table.Snapshot();
     double seconds = 0;
     for (auto _ : state) {
+        NextSecond(picture.targets);
         const std::clock_t start = std::clock();
-        layer->SetAisTargets(targets);
-        frame->render(&screen);
+        picture.layer->SetAisTargets(picture.targets);
+        picture.frame->render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
         seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
     }
@@ -121,6 +153,50 @@ BENCHMARK(BM_RepaintPPIWithAis)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// BM_SecondOfPPIWithAis: a second of the PPI as the station paints it with
+// spokes at 48 rpm (2048 a revolution, 82 in each 50 ms tick of the repaint
+// timer): the tick after the AIS table's once-a-second pass paints the whole
+// picture with the symbols drawn afresh, the other 19 paint the sweep's
+// wedge (the area the spokes changed) alone. Only the paints are timed;
+// "pct_core" is their share of a core, the difference of the two runs the
+// symbols' cost.
+void BM_SecondOfPPIWithAis(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    tAisPicture picture(count);
+    auto* ppi = static_cast<tQPPIFrame*>(picture.frame);
+    constexpr size_t kSpokesPerTick = 2048 * 60 / 48 / 20;
+    size_t next = 0;
+    picture.frame->render(&picture.screen);
+    double seconds = 0;
+    double wedgePixels = 0;
+    for (auto _ : state) {
+        for (int tick = 0; tick < 20; ++tick) {
+            for (size_t i = 0; i < kSpokesPerTick; ++i) {
+                picture.tab.ProcessSpoke(&picture.spokes[next]);
+                next = (next + 1) % picture.spokes.size();
+            }
+            QRegion area = picture.frame->TakeRepaintLater() + ppi->PendingArea();
+            if (tick == 0)
+                NextSecond(picture.targets);
+            const std::clock_t start = std::clock();
+            if (tick == 0) {
+                picture.layer->SetAisTargets(picture.targets);
+                area = picture.frame->rect();
+            } else {
+                for (const QRect& r : area)
+                    wedgePixels += double(r.width()) * r.height();
+            }
+            picture.frame->render(&picture.screen, QPoint(), area);
+            benchmark::DoNotOptimize(picture.screen.constBits());
+            seconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+        }
+    }
+    state.counters["pct_core"] = benchmark::Counter(seconds * 100.0, benchmark::Counter::kAvgIterations);
+    state.counters["wedge_px"] = benchmark::Counter(wedgePixels / 19.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SecondOfPPIWithAis)->ArgNames({"ais"})->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_AisIntake(benchmark::State& state)
 {

@@ -4,7 +4,9 @@
 // lines, "+n more" and its two acknowledgements; a click on a target's
 // symbol shows the target's data; the picture goes back to its page; the
 // night palette is dark red and amber on black, over the picture's layer
-// and the panel's controls too.
+// and the panel's controls too; own ship's values with their sources, as
+// the own-ship source gives them (gpsd fresh, gone stale, the Navigation
+// page, the radar's heading, nothing).
 #include "alarms/tAlarmRecord.h"
 #include "console/tConsoleAlarmList.h"
 #include "console/tConsolePalette.h"
@@ -17,6 +19,7 @@
 #include "display/tQPPITMFrame.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
+#include "ownship/tOwnShipSource.h"
 #include "ui_GUIDemo.h"
 #include "PictureTestSupport.h"
 #include "TestDataRoot.h"
@@ -48,22 +51,37 @@ tTargetPtr Track(int32_t id, uint32_t state, uint32_t range_m, uint32_t bearing_
     return t;
 }
 
-// The main window's two plan pictures on their pages, with a console.
+// Own ship's fix and heading as gpsd gives them, at `at_ms`.
+void FeedGpsd(qint64 at_ms)
+{
+    GpsdJson::tFix fix;
+    fix.lat_deg = 57.62;
+    fix.lon_deg = 11.70;
+    fix.cog_deg = 45.6;
+    fix.sog_kn = 6.3;
+    tOwnShipSource::instance().SensorFix(fix, at_ms);
+    tOwnShipSource::instance().SensorHeading(123.4, at_ms);
+}
+
+// The main window's two plan pictures on their pages, with a console on a
+// clock of the test's own.
 struct tStation
 {
-    tStation()
+    // `heading`: the radar's in 1/4096 of a turn with each spoke; -1 none.
+    explicit tStation(int heading = 0)
     {
         ppi = std::make_unique<tTabPPI>(&form.ui, &form.window, &form.zones);
         tm = std::make_unique<tTabPPITM>(&form.ui, &form.window, &form.zones);
         tm->MotionTimer().stop();
-        // 3 NM, heading 0.
-        const t9174Spoke spoke = MakeSpoke(0, 0, 1024, 2778, 1000, 0);
+        // 3 NM.
+        const t9174Spoke spoke = MakeSpoke(0, 0, 1024, 2778, 1000, heading);
         ppi->ProcessSpoke(&spoke);
         tm->ProcessSpoke(&spoke);
-        console = std::make_unique<tConsoleView>(record);
+        console = std::make_unique<tConsoleView>(record, nullptr, [this] { return now_ms; });
         console->SetPictures(ppi->Frame(), tm->Frame());
     }
     ~tStation() { console.reset(); }
+    qint64 now_ms = 1000000;
     tForm form;
     tAlarmRecord record;
     std::unique_ptr<tTabPPI> ppi;
@@ -84,6 +102,8 @@ private slots:
     void clickOnATargetShowsItsData();
     void pictureGoesBackToItsPage();
     void trueMotionWhenOwnMotionIsKnown();
+    void ownShipValuesWithTheirSources_data();
+    void ownShipValuesWithTheirSources();
     void nightIsDarkRedAndAmberOnBlack();
     void nightCoversThePicturesLayerAndTheControls();
 
@@ -96,6 +116,7 @@ void tst_Console::init()
     m_root.reset();
     m_root.reset(new TestDataRoot);
     tOperatorLayer::SetSettingsFile(QString());
+    tOwnShipSource::instance().Reset();
 }
 
 void tst_Console::pictureNeverMovesAsAlarmsComeAndGo_data()
@@ -117,6 +138,8 @@ void tst_Console::pictureNeverMovesAsAlarmsComeAndGo()
     QFETCH(int, picture);
     QFETCH(int, side);
     tStation station;
+    // Own ship from gpsd: the panel's longest own-ship texts.
+    FeedGpsd(station.now_ms);
     tConsoleView& console = *station.console;
     console.ChoosePicture(tConsoleView::ePicture(picture));
     console.resize(window);
@@ -274,13 +297,79 @@ void tst_Console::trueMotionWhenOwnMotionIsKnown()
     QCOMPARE(tm->MotionMode(), EMotionRelative);
     QCOMPARE(station.console->Text("sog"), QStringLiteral("---  (no source)"));
     station.console->ReturnPicture();
+    // As the main window hands the Navigation page's entries on.
     tOwnShipMotion motion;
     motion.Update(0, 1, 51, 1, 900, 0, 0);
+    tOwnShipSource::instance().SetNavigation(true, motion.Speed_mps() * GpsdJson::kKnotsPerMps, true,
+                                             motion.Course_deg(), station.now_ms);
     station.console->SetOwnShip(motion);
     QCOMPARE(station.console->Text("sog"), QStringLiteral("9.9 kn  (Navigation page)"));
     QCOMPARE(station.console->Text("cog"), QString::fromUtf8("090.0°T  (Navigation page)"));
     station.console->ChoosePicture(tConsoleView::EPicturePPITM);
     QCOMPARE(tm->MotionMode(), EMotionTrue);
+}
+
+void tst_Console::ownShipValuesWithTheirSources_data()
+{
+    QTest::addColumn<int>("gpsdAge"); // ms since gpsd's last values; -1: never
+    QTest::addColumn<bool>("navigation");
+    QTest::addColumn<int>("radarHeading"); // 1/4096 turn with the spokes; -1: none
+    QTest::addColumn<QString>("hdg");
+    QTest::addColumn<QString>("cog");
+    QTest::addColumn<QString>("sog");
+    QTest::addColumn<QString>("posn");
+    const QString none = QStringLiteral("---  (no source)");
+    const QString deg = QString::fromUtf8("\u00b0");
+    const QString gpsdHdg = QStringLiteral("123.4%1T  (gpsd)").arg(deg);
+    const QString gpsdCog = QStringLiteral("045.6%1T  (gpsd)").arg(deg);
+    const QString gpsdSog = QStringLiteral("6.3 kn  (gpsd)");
+    const QString gpsdPosn = QString::fromUtf8("57\u00b037.200'N  011\u00b042.000'E  (gpsd)");
+    const QString radarHdg = QStringLiteral("000.0%1T  (radar)").arg(deg);
+    const QString navCog = QStringLiteral("090.0%1T  (Navigation page)").arg(deg);
+    const QString navSog = QStringLiteral("9.9 kn  (Navigation page)");
+    // The sensors win over the Navigation page and the radar while fresh.
+    QTest::newRow("gpsd fresh") << 0 << true << 0 << gpsdHdg << gpsdCog << gpsdSog << gpsdPosn;
+    QTest::newRow("gpsd 5 s old") << 5000 << true << 0 << gpsdHdg << gpsdCog << gpsdSog << gpsdPosn;
+    // A millisecond later they are stale: never shown as live.
+    QTest::newRow("gpsd stale") << 5001 << false << 0 << radarHdg << none << none << none;
+    QTest::newRow("gpsd stale, radar without heading") << 5001 << false << -1 << none << none << none << none;
+    QTest::newRow("gpsd stale, navigation") << 5001 << true << 0 << radarHdg << navCog << navSog << none;
+    QTest::newRow("navigation only") << -1 << true << 1024 << QStringLiteral("090.0%1T  (radar)").arg(deg) << navCog
+                                     << navSog << none;
+    QTest::newRow("none") << -1 << false << -1 << none << none << none << none;
+}
+
+void tst_Console::ownShipValuesWithTheirSources()
+{
+    QFETCH(int, gpsdAge);
+    QFETCH(bool, navigation);
+    QFETCH(int, radarHeading);
+    QFETCH(QString, hdg);
+    QFETCH(QString, cog);
+    QFETCH(QString, sog);
+    QFETCH(QString, posn);
+    tStation station(radarHeading);
+    tConsoleView& console = *station.console;
+    console.ChoosePicture(tConsoleView::EPicturePPI);
+    const qint64 start = station.now_ms;
+    if (navigation)
+        tOwnShipSource::instance().SetNavigation(true, 9.9, true, 90.0, start);
+    if (gpsdAge >= 0)
+        FeedGpsd(start);
+    // Time goes on with nothing new from gpsd (the Navigation page's entries
+    // do not age); the main window hands own ship's motion on every second.
+    station.now_ms = start + std::max(gpsdAge, 0);
+    console.SetOwnShip(tOwnShipMotion());
+    QCOMPARE(console.Text("hdg"), hdg);
+    QCOMPARE(console.Text("cog"), cog);
+    QCOMPARE(console.Text("sog"), sog);
+    QCOMPARE(console.Text("posn"), posn);
+    // Live values shown go when they turn stale, at the panel's own refresh.
+    if (posn.endsWith(QStringLiteral("(gpsd)"))) {
+        station.now_ms = start + tOwnShipSource::kStaleMs + 1;
+        QTRY_COMPARE(console.Text("posn"), QStringLiteral("---  (no source)"));
+        QTRY_COMPARE(console.Text("hdg"), QString::fromUtf8("000.0\u00b0T  (radar)"));
+    }
 }
 
 void tst_Console::nightIsDarkRedAndAmberOnBlack()

@@ -311,6 +311,32 @@ void tst_AisSymbols::keptPictureDrawnAfreshOnlyWhenItsInputsChange()
     symbols.SetActivated(t.mmsi, true);
     Draw(symbols, geometry, false, 3);
     QCOMPARE(symbols.Builds(), 6);
+
+    // Drawn afresh into the same memory (only where the last drawing
+    // was), nothing of the last drawing stays: the kept pictures equal
+    // those drawn from nothing, with the flash on and off. A second target,
+    // not dangerous, activated, turns as well.
+    tAisTarget u = Target();
+    u.mmsi = 257000202;
+    u.bearing_deg = 0;
+    u.heading_deg = 45;
+    u.cog_deg = 45;
+    u.sog_kn = 12;
+    symbols.SetTargets({t, u});
+    symbols.SetActivated(u.mmsi, true);
+    Draw(symbols, geometry, true, 3);
+    t.heading_deg = 90;
+    t.cog_deg = 270;
+    u.heading_deg = 225;
+    u.cog_deg = 225;
+    symbols.SetTargets({t, u});
+    tAisSymbols fresh;
+    fresh.SetTargets({t, u});
+    fresh.SetActivated(t.mmsi, true);
+    fresh.SetActivated(u.mmsi, true);
+    for (const bool flashOn : {true, false})
+        QVERIFY(Draw(symbols, geometry, flashOn, 3) == Draw(fresh, geometry, flashOn, 3));
+    QCOMPARE(symbols.Builds(), 8);
 }
 
 QTEST_MAIN(tst_AisSymbols)

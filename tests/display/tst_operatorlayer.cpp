@@ -11,6 +11,7 @@
 #include "display/tQPPITMFrame.h"
 #include "display/tTabPPI.h"
 #include "display/tTabPPITM.h"
+#include "ownship/tAisTargets.h"
 #include "radarlink/tScannerInfo.h"
 #include "ui_GUIDemo.h"
 #include "PictureTestSupport.h"
@@ -136,6 +137,7 @@ private slots:
     void fullCircleGuardZoneIsARing_data();
     void fullCircleGuardZoneIsARing();
     void dataStripSaysVideoDegraded();
+    void aisSymbolsLaidWithTheFurniture();
 
 private:
     std::unique_ptr<TestDataRoot> m_root;
@@ -764,6 +766,69 @@ void tst_OperatorLayer::settingsSurviveANewFrame()
     tQPPIFrame ppi(nullptr, &image, &zones);
     QVERIFY(Checked(&ppi, QStringLiteral("Range Rings")));
     QVERIFY(!ppi.OperatorLayer()->EblVrm().Marker(1).visible);
+}
+
+void tst_OperatorLayer::aisSymbolsLaidWithTheFurniture()
+{
+    // The AIS symbols laid in one pass with the rings: a kept picture of
+    // both that must follow the symbols and the dangerous target's flash.
+    tForm form;
+    tTabPPI ppi(&form.ui, &form.window, &form.zones);
+    tQCustomFrame* frame = ppi.Frame();
+    frame->setParent(nullptr);
+    frame->resize(600, 600);
+    // 3 NM, heading 0: a true bearing is a bearing from the bow.
+    const t9174Spoke spoke = MakeSpoke(0, 0, 1024, 2778, 1000, 0);
+    ppi.ProcessSpoke(&spoke);
+    const QImage plain = frame->grab().toImage();
+    // Between the rings at 0.5 and 1 NM.
+    auto target = [](uint32_t mmsi, double bearing_deg, bool dangerous) {
+        tAisTarget t;
+        t.mmsi = mmsi;
+        t.range_m = 1400;
+        t.bearing_deg = bearing_deg;
+        t.dangerous = dangerous;
+        return t;
+    };
+    auto pixel = [frame](double bearing_deg) {
+        int x = 0;
+        int y = 0;
+        frame->PolarToPixel(1400.0 / frame->MetresPerSample(), bearing_deg, x, y);
+        return QPoint(x, y);
+    };
+    // Pixels within 9 of `at` that differ from the picture without targets.
+    auto drawnAt = [&plain](const QImage& shot, const QPoint& at) {
+        int count = 0;
+        for (int dy = -9; dy <= 9; ++dy)
+            for (int dx = -9; dx <= 9; ++dx)
+                count += shot.pixel(at + QPoint(dx, dy)) != plain.pixel(at + QPoint(dx, dy)) ? 1 : 0;
+        return count;
+    };
+    tOperatorLayer* layer = frame->OperatorLayer();
+    layer->SetAisTargets({target(257000001, 90, false), target(257000002, 270, true)});
+    const QImage first = frame->grab().toImage();
+    QVERIFY(drawnAt(first, pixel(90)) > 0);
+    // The dangerous one comes and goes with the flash, the other stays.
+    QImage shot;
+    for (const bool shown : {true, false, true}) {
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         shot = frame->grab().toImage();
+                         return (drawnAt(shot, pixel(270)) > 0) == shown;
+                     },
+                     3000),
+                 shown ? "the dangerous target never shows" : "the dangerous target never goes");
+        QVERIFY(drawnAt(shot, pixel(90)) > 0);
+    }
+    // Moved: drawn at its new place, and nothing left at the old one.
+    layer->SetAisTargets({target(257000001, 0, false)});
+    shot = frame->grab().toImage();
+    QVERIFY(drawnAt(shot, pixel(0)) > 0);
+    QCOMPARE(drawnAt(shot, pixel(90)), 0);
+    QCOMPARE(drawnAt(shot, pixel(270)), 0);
+    // None: the picture as it was.
+    layer->SetAisTargets({});
+    QVERIFY(frame->grab().toImage() == plain);
 }
 
 QTEST_MAIN(tst_OperatorLayer)
