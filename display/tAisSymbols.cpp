@@ -103,23 +103,57 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
     key.vectorMinutes = vectorMinutes;
     if (m_layer[0].isNull() || !(key == m_layerKey))
         Build(key, geometry);
-    // Own ship sailing across the picture carries its targets with it.
-    const QPointF moved = geometry.ownShip - m_layerOwnShip;
-    const QPoint shift(int(std::lround(moved.x())), int(std::lround(moved.y())));
+    const QPoint shift = Shift(geometry);
     const QRect bounds(QPoint(0, 0), m_layerKey.size);
     for (int kind = 0; kind < (flashOn && m_flashes ? 2 : 1); ++kind) {
         const QImage& layer = m_layer[kind];
         const qreal dpr = layer.devicePixelRatio();
-        // Row by row, the runs of squares drawn on: the empty ones cost nothing.
+        // Row by row, the runs of squares drawn on: the empty ones cost
+        // nothing. A region's rectangles lie in bands from the top down, as
+        // the runs come: those above the run's row are passed for good, so
+        // an area of many (the flashing symbols' squares) costs no more
+        // than one.
+        const QRect* band = area.begin();
         ForEachRun(kind, [&](int row, int first, int last) {
             const QRect source =
                 QRect(first * kTile, row * kTile, (last - first + 1) * kTile, kTile).intersected(bounds);
-            if (!area.intersects(source.translated(shift)))
+            const QRect target = source.translated(shift);
+            while (band != area.end() && band->bottom() < target.top())
+                ++band;
+            bool inside = false;
+            for (const QRect* r = band; r != area.end() && r->top() <= target.bottom() && !inside; ++r)
+                inside = r->intersects(target);
+            if (!inside)
                 return;
-            painter.drawImage(QRectF(source.translated(shift)), layer,
+            painter.drawImage(QRectF(target), layer,
                               QRectF(source.x() * dpr, source.y() * dpr, source.width() * dpr, source.height() * dpr));
         });
     }
+}
+
+QPoint tAisSymbols::Shift(const tPlanGeometry& geometry) const
+{
+    // Own ship sailing across the picture carries its targets with it.
+    const QPointF moved = geometry.ownShip - m_layerOwnShip;
+    return QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
+}
+
+QRegion tAisSymbols::FlashRegion(const tPlanGeometry& geometry) const
+{
+    if (m_targets.isEmpty() || !m_flashes || m_layer[1].isNull())
+        return QRegion();
+    // Row by row, left to right, one height a row: the bands a region is
+    // made of, handed over whole rather than united a run at a time.
+    const QRect bounds(QPoint(0, 0), m_layerKey.size);
+    std::vector<QRect> runs;
+    ForEachRun(1, [&](int row, int first, int last) {
+        const QRect source = QRect(first * kTile, row * kTile, (last - first + 1) * kTile, kTile).intersected(bounds);
+        if (!source.isEmpty())
+            runs.push_back(source);
+    });
+    QRegion region;
+    region.setRects(runs.data(), int(runs.size()));
+    return region.translated(Shift(geometry));
 }
 
 template <typename F>

@@ -47,6 +47,10 @@ public:
     // paint under way covers.
     void Draw(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry, int vectorMinutes, bool flashOn,
               const QRegion& area);
+    // The part of the picture the dangerous targets' kept picture covers
+    // where Draw lays it for `geometry` (empty when none flashes): a change
+    // of the flash alone changes nothing outside it.
+    QRegion FlashRegion(const OverlayGeometry::tPlanGeometry& geometry) const;
     // How many times the symbols were drawn afresh into the kept pictures.
     int Builds() const { return m_builds; }
     // Where a target is drawn; false when it has no place on the picture.
@@ -86,6 +90,8 @@ private:
     void DrawSymbols(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry, int vectorMinutes,
                      bool dangerous, int layer);
     void MarkTiles(int layer, const QRectF& rect);
+    // How far own ship has carried the kept pictures since they were drawn.
+    QPoint Shift(const OverlayGeometry::tPlanGeometry& geometry) const;
     // Calls `run(row, first, last)` for each run of squares of `layer`
     // drawn on.
     template <typename F>

@@ -727,12 +727,18 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
     const QImage* shown = &m_furniture;
     const std::vector<uint8_t>* shownTiles = &m_furnitureTiles;
     if (ais) {
-        // Composed afresh when the furniture, the symbols (drawn afresh
-        // once a second, as the table is worked out) or the flash change.
+        // Composed afresh when the furniture or the symbols (drawn afresh
+        // once a second, as the table is worked out) change; a change of
+        // the flash alone, twice a second, composes the flashing symbols'
+        // squares again and leaves the rest.
         const bool flash = FlashOn() && m_ais.Flashes();
         const uint aisKey = m_ais.Key(uint(m_vectorMinutes));
-        if (m_withAis.size() != m_furniture.size() || m_withAisFurniture != m_furnitureBuilds ||
-            m_withAisKey != aisKey || m_withAisFlash != flash || m_withAisBuilds != m_ais.Builds()) {
+        const bool rebuild = m_withAis.size() != m_furniture.size() || m_withAisFurniture != m_furnitureBuilds ||
+                             m_withAisKey != aisKey || m_withAisBuilds != m_ais.Builds();
+        if (!rebuild && m_withAisFlash != flash && RecomposeFlash(*ais, flash, painter.font())) {
+            m_withAisTiles.clear();
+            m_withAisFlash = flash;
+        } else if (rebuild || m_withAisFlash != flash) {
             if (m_withAis.size() != m_furniture.size())
                 m_withAis = QImage(m_furniture.size(), QImage::Format_ARGB32_Premultiplied);
             m_withAis.setDevicePixelRatio(m_furniture.devicePixelRatio());
@@ -793,6 +799,35 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
             }
         }
     }
+}
+
+bool tOperatorLayer::RecomposeFlash(const tPlanGeometry& geometry, bool flash, const QFont& font)
+{
+    // One device pixel per pixel only: elsewhere the squares' edges would
+    // fall between pixels.
+    if (m_withAis.devicePixelRatio() != 1.0)
+        return false;
+    const QRegion flashed = m_ais.FlashRegion(geometry).intersected(m_withAis.rect());
+    if (flashed.isEmpty())
+        return false;
+    // The furniture under the squares first, then both layers over it as
+    // composing afresh lays them: a pixel the flash left is not kept.
+    uchar* to = m_withAis.bits();
+    const uchar* from = m_furniture.constBits();
+    const qsizetype stride = m_withAis.bytesPerLine();
+    for (const QRect& r : flashed) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(to + y * stride + r.left() * 4, from + y * stride + r.left() * 4, size_t(r.width()) * 4);
+    }
+    const int builds = m_ais.Builds();
+    QPainter compose(&m_withAis);
+    compose.setFont(font);
+    compose.setClipRegion(flashed);
+    m_ais.Draw(compose, geometry, m_vectorMinutes, flash, flashed);
+    compose.end();
+    // Drawn afresh after all (nothing here should make it): the squares may
+    // be others now, and the whole picture is composed again.
+    return m_ais.Builds() == builds;
 }
 
 void tOperatorLayer::MarkTiles(const QImage& image, std::vector<uint8_t>& tiles)

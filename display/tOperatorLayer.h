@@ -180,6 +180,10 @@ private:
     // (null: they are not).
     void DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area,
                        const OverlayGeometry::tPlanGeometry* ais);
+    // A change of the flash alone: the picture with the AIS symbols composed
+    // again in the squares the flashing symbols occupy, false when it must
+    // be composed whole instead.
+    bool RecomposeFlash(const OverlayGeometry::tPlanGeometry& geometry, bool flash, const QFont& font);
     // Marks which tiles of `image` hold anything, row by row.
     static void MarkTiles(const QImage& image, std::vector<uint8_t>& tiles);
     // A text with its dark edge, drawn once and kept: where its top left

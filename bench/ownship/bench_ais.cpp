@@ -8,6 +8,11 @@
 // after the table's pass does (each TCPA a second shorter than the last
 // time, so that no label is drawn as it was); a second's cost is one of
 // those and 19 of the others.
+// BM_FlashChangeWithAis: the paint right after the dangerous targets'
+// flash changes (twice a second), against the paint a tick after it, of the whole
+// picture ("whole:1") or of the sweep's wedge, 82 spokes ("whole:0"), with
+// the 1,000 targets; "pct_core_2Hz" is what the two changes a second cost
+// more than two paints without.
 // BM_AisIntake: one of gpsd's AIS lines parsed and put in the table;
 // "pct_core_200Hz" is 200 of them a second as a share of a core.
 // BM_OwnShipIntake: own ship's lines at their rates (ten ATT and one TPV a
@@ -26,6 +31,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QRegion>
+#include <QThread>
 
 #include <cmath>
 #include <ctime>
@@ -197,6 +203,46 @@ void BM_SecondOfPPIWithAis(benchmark::State& state)
     state.counters["wedge_px"] = benchmark::Counter(wedgePixels / 19.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SecondOfPPIWithAis)->ArgNames({"ais"})->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_FlashChangeWithAis(benchmark::State& state)
+{
+    const bool whole = state.range(0) != 0;
+    tAisPicture picture(1000);
+    auto* ppi = static_cast<tQPPIFrame*>(picture.frame);
+    constexpr size_t kSpokesPerTick = 2048 * 60 / 48 / 20;
+    size_t next = 0;
+    picture.frame->render(&picture.screen);
+    // Times one paint of what the next tick's spokes changed.
+    auto paint = [&] {
+        for (size_t i = 0; i < kSpokesPerTick; ++i) {
+            picture.tab.ProcessSpoke(&picture.spokes[next]);
+            next = (next + 1) % picture.spokes.size();
+        }
+        QRegion area = picture.frame->TakeRepaintLater() + ppi->PendingArea();
+        if (whole)
+            area = picture.frame->rect();
+        const std::clock_t start = std::clock();
+        picture.frame->render(&picture.screen, QPoint(), area);
+        benchmark::DoNotOptimize(picture.screen.constBits());
+        return double(std::clock() - start) / CLOCKS_PER_SEC;
+    };
+    double changed = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        const bool flash = picture.layer->FlashOn();
+        while (picture.layer->FlashOn() == flash)
+            QThread::msleep(2);
+        changed += paint();
+        // As far apart as the repaint timer's ticks: as cold a cache.
+        QThread::msleep(50);
+        plain += paint();
+    }
+    state.counters["change_ms"] = benchmark::Counter(changed * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["plain_ms"] = benchmark::Counter(plain * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["pct_core_2Hz"] =
+        benchmark::Counter((changed - plain) * 2.0 * 100.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FlashChangeWithAis)->ArgNames({"whole"})->Arg(1)->Arg(0)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_AisIntake(benchmark::State& state)
 {

@@ -805,21 +805,45 @@ void tst_OperatorLayer::aisSymbolsLaidWithTheFurniture()
         return count;
     };
     tOperatorLayer* layer = frame->OperatorLayer();
-    layer->SetAisTargets({target(257000001, 90, false), target(257000002, 270, true)});
+    // A third in the dangerous one's label, over the rings and the heading
+    // line: the squares a change of the flash composes again hold both.
+    const QPoint inLabel = pixel(270) + QPoint(45, -16);
+    double sample = 0;
+    double degrees = 0;
+    frame->PixelToPolar(inLabel.x(), inLabel.y(), sample, degrees);
+    tAisTarget near = target(257000003, degrees, false);
+    near.range_m = sample * frame->MetresPerSample();
+    const QVector<tAisTarget> targets{target(257000001, 90, false), target(257000002, 270, true), near};
+    layer->SetAisTargets(targets);
     const QImage first = frame->grab().toImage();
     QVERIFY(drawnAt(first, pixel(90)) > 0);
-    // The dangerous one comes and goes with the flash, the other stays.
+    QVERIFY(drawnAt(first, inLabel) > 0);
+    // The dangerous one comes and goes with the flash, the others stay; after
+    // the changes the picture is the one composed afresh from nothing (the
+    // targets handed over again), with the flash as it was: no pixel of an
+    // earlier flash is kept, none of the rest is lost.
     QImage shot;
-    for (const bool shown : {true, false, true}) {
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         shot = frame->grab().toImage();
-                         return (drawnAt(shot, pixel(270)) > 0) == shown;
-                     },
-                     3000),
-                 shown ? "the dangerous target never shows" : "the dangerous target never goes");
-        QVERIFY(drawnAt(shot, pixel(90)) > 0);
+    bool compared = false;
+    for (int attempt = 0; attempt < 3 && !compared; ++attempt) {
+        for (const bool shown : {true, false, true}) {
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             shot = frame->grab().toImage();
+                             return (drawnAt(shot, pixel(270)) > 0) == shown;
+                         },
+                         3000),
+                     shown ? "the dangerous target never shows" : "the dangerous target never goes");
+            QVERIFY(drawnAt(shot, pixel(90)) > 0);
+            QVERIFY(drawnAt(shot, inLabel) > 0);
+        }
+        layer->SetAisTargets(targets);
+        const QImage fresh = frame->grab().toImage();
+        if (drawnAt(fresh, pixel(270)) == 0)
+            continue; // the flash changed in between: another round
+        QVERIFY(shot == fresh);
+        compared = true;
     }
+    QVERIFY(compared);
     // Moved: drawn at its new place, and nothing left at the old one.
     layer->SetAisTargets({target(257000001, 0, false)});
     shot = frame->grab().toImage();
