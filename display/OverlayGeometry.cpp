@@ -107,6 +107,19 @@ QString ReadoutText(const tPolarReading& reading)
     return text;
 }
 
+tDisplayEdge DisplayEdge(int width, int height)
+{
+    tDisplayEdge edge;
+    edge.centre = QPointF(width / 2, height / 2);
+    edge.radius = qMin(width, height) / 2 - 2;
+    return edge;
+}
+
+bool tDisplayEdge::Contains(const QPointF& point) const
+{
+    return std::hypot(point.x() - centre.x(), point.y() - centre.y()) <= radius;
+}
+
 QPointF ToScreen(const tPlanGeometry& geometry, double range_m, double true_deg)
 {
     const double theta = Radians(true_deg - geometry.upBearing_deg);

@@ -59,6 +59,16 @@ struct tPlanGeometry
 // Widget point of a true bearing and range from own ship.
 QPointF ToScreen(const tPlanGeometry& geometry, double range_m, double true_deg);
 
+// The picture's display circle, where the bearing scale runs: the largest
+// circle in a frame of `width` x `height` pixels, two pixels in.
+struct tDisplayEdge
+{
+    QPointF centre;
+    double radius = 0;
+    bool Contains(const QPointF& point) const;
+};
+tDisplayEdge DisplayEdge(int width, int height);
+
 // Where a target will be after `minutes`, in metres east and north of own
 // ship: its true motion alone, or (relative) its motion less own ship's.
 // Course and own course are true, speeds in metres per second.

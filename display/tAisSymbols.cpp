@@ -257,9 +257,12 @@ void tAisSymbols::DrawSymbols(QPainter& painter, const tPlanGeometry& geometry, 
 {
     const QFontMetrics fontMetrics(painter.font());
     const QRectF frame(QPointF(0, 0), QSizeF(m_layerKey.size));
+    // Only what lies within the bearing scale, where the radar shows: a
+    // ship beyond it is out of the picture's range, as its echo is.
+    const tDisplayEdge edge = DisplayEdge(m_layerKey.size.width(), m_layerKey.size.height());
     for (const tAisTarget& t : m_targets) {
         QPointF at;
-        if (t.dangerous != dangerous || !ScreenPoint(t, geometry, at))
+        if (t.dangerous != dangerous || !ScreenPoint(t, geometry, at) || !edge.Contains(at))
             continue;
         const bool activated = m_activated.contains(t.mmsi) || t.dangerous;
         // An activated target's vector and label reach into the picture

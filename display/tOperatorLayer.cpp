@@ -926,8 +926,9 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QPointF own = geometry.ownShip;
-    const QPointF centre(m_frame->width() / 2, m_frame->height() / 2);
-    const double edge = qMin(m_frame->width(), m_frame->height()) / 2 - 2;
+    const tDisplayEdge display = DisplayEdge(m_frame->width(), m_frame->height());
+    const QPointF centre = display.centre;
+    const double edge = display.radius;
     if (edge < 20)
         return;
 
@@ -1004,8 +1005,9 @@ void tOperatorLayer::DrawPlan(QPainter& painter, const tPlanGeometry& geometry)
 
 void tOperatorLayer::DrawEblVrm(QPainter& painter, const tPlanGeometry& geometry)
 {
-    const QPointF centre(m_frame->width() / 2, m_frame->height() / 2);
-    const double edge = qMin(m_frame->width(), m_frame->height()) / 2 - 2;
+    const tDisplayEdge display = DisplayEdge(m_frame->width(), m_frame->height());
+    const QPointF centre = display.centre;
+    const double edge = display.radius;
     for (int i = 0; i < tEblVrm::kPairs; ++i) {
         const tEblVrm::tMarker& marker = m_ebl.Marker(i);
         if (!marker.visible)

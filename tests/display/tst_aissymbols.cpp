@@ -149,6 +149,7 @@ private slots:
     void symbolPixels_data();
     void symbolPixels();
     void keptPictureDrawnAfreshOnlyWhenItsInputsChange();
+    void onlyWhatLiesWithinTheBearingScaleIsDrawn();
 };
 
 void tst_AisSymbols::symbolPixels_data()
@@ -340,4 +341,28 @@ void tst_AisSymbols::keptPictureDrawnAfreshOnlyWhenItsInputsChange()
 }
 
 QTEST_MAIN(tst_AisSymbols)
+// The bearing scale runs 198 px from the middle of the 400 x 400 picture
+// (3,960 m here): a ship just inside is drawn, one just beyond is out of the
+// picture's range, as its echo would be, though it lies on the picture.
+void tst_AisSymbols::onlyWhatLiesWithinTheBearingScaleIsDrawn()
+{
+    tAisSymbols symbols;
+    tAisTarget inside = Target();
+    inside.mmsi = 257000102;
+    inside.range_m = 3900;
+    inside.bearing_deg = 45;
+    tAisTarget beyond = Target();
+    beyond.mmsi = 257000103;
+    beyond.range_m = 4100;
+    beyond.bearing_deg = 315;
+    symbols.SetTargets({inside, beyond});
+    const QImage image = Draw(symbols, Geometry(), false);
+    const auto at = [](double range_m, double deg) {
+        return Along(QPointF(200, 200), deg, range_m * kPixelsPerMetre);
+    };
+    QVERIFY(image.rect().contains(at(4100, 315).toPoint()));
+    QVERIFY(InkAround(image, at(3900, 45), 8).count > 0);
+    QCOMPARE(InkAround(image, at(4100, 315), 8).count, 0);
+}
+
 #include "tst_aissymbols.moc"
