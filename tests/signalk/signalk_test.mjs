@@ -32,6 +32,20 @@ const WebSocket = require('ws');
 const exe = process.env.RADARSTATION_EXE;
 if (!exe || !existsSync(exe)) fail(`RADARSTATION_EXE does not name the station: ${exe}`);
 
+// A kept-alive connection the station closed while this script was busy
+// (decoding a revolution of spokes, on a loaded machine) can still be in the
+// pool when the next request goes out on it, and fails with "other side
+// closed" before the station read a byte of it. Sent again on a fresh
+// connection, as a browser does.
+async function send(url, options) {
+  try {
+    return await fetch(url, options);
+  } catch (e) {
+    if (e?.cause?.code !== 'UND_ERR_SOCKET') throw e;
+    return fetch(url, options);
+  }
+}
+
 function fail(message) {
   console.error('FAIL: ' + message);
   process.exitCode = 1;
@@ -119,11 +133,11 @@ station.on('exit', () => { stationExited = true; });
 const base = `http://127.0.0.1:${webPort}`;
 const radars = '/signalk/v2/api/vessels/self/radars';
 const getJson = async (p) => {
-  const r = await fetch(base + p);
+  const r = await send(base + p);
   if (!r.ok) throw new Error(`${p}: ${r.status}`);
   return r.json();
 };
-const put = (p, body) => fetch(base + p, {
+const put = (p, body) => send(base + p, {
   method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
 });
 
@@ -209,7 +223,7 @@ try {
   check((await getJson('/signalk/v2/features?enabled=1')).apis.includes('radar'), 'features list the radar API');
   check((await getJson('/signalk/v2/features?enabled=false')).apis.length === 0, 'no API is off');
   check(typeof (await getJson('/signalk/v1/api/vessels/self')).uuid === 'string', 'own vessel answers');
-  check((await fetch(base + '/signalk/v2/features', { method: 'POST' })).status === 405, 'features are read only');
+  check((await send(base + '/signalk/v2/features', { method: 'POST' })).status === 405, 'features are read only');
   const list = await getJson(radars);
   conforms(schemas.RadarsResponseSchema, list, 'GET radars');
   check(Object.keys(list.radars)[0] === 'SIMR-0001', 'the radar\'s id is its serial');
@@ -262,7 +276,7 @@ try {
   await revolutionsMatch();
 
   // A target acquired where the ship is, then cancelled.
-  let acquired = await fetch(`${base}${radars}/SIMR-0001/targets`, {
+  let acquired = await send(`${base}${radars}/SIMR-0001/targets`, {
     method: 'POST', headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ bearing: 0, distance: 2000 }),
   });
@@ -272,11 +286,11 @@ try {
     (await getJson(`${radars}/SIMR-0001/targets`)).targets.find((t) => t.id === targetId), 10000);
   check(['acquiring', 'tracking'].includes(tracked.status) && Math.abs(tracked.position.distance - 2000) < 200 &&
         Math.abs(Math.sin(tracked.position.bearing)) < 0.1, 'the target lies where it was acquired, bearing in radians');
-  const badTarget = await fetch(`${base}${radars}/SIMR-0001/targets`, {
+  const badTarget = await send(`${base}${radars}/SIMR-0001/targets`, {
     method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ bearing: 0 }),
   });
   check(badTarget.status === 400, 'an acquisition without distance is 400');
-  check((await fetch(`${base}${radars}/SIMR-0001/targets/99999`, { method: 'DELETE' })).status === 404,
+  check((await send(`${base}${radars}/SIMR-0001/targets/99999`, { method: 'DELETE' })).status === 404,
         'cancelling an unknown target is 404');
 
   // The delta stream.
@@ -324,7 +338,7 @@ try {
   // The cancelled target leaves the stream as null.
   await waitFor('the acquired target on the stream', () =>
     valuesOf(stream, /\.targets\./).some((v) => v.path === `radars.SIMR-0001.targets.${targetId}` && v.value), 10000);
-  const cancelled = await fetch(`${base}${radars}/SIMR-0001/targets/${targetId}`, { method: 'DELETE' });
+  const cancelled = await send(`${base}${radars}/SIMR-0001/targets/${targetId}`, { method: 'DELETE' });
   check(cancelled.status === 200 && (await cancelled.json()).success === true, 'the target cancelled');
   await waitFor('the target as null on the stream', () =>
     valuesOf(stream, /\.targets\./).some((v) => v.path === `radars.SIMR-0001.targets.${targetId}` && v.value === null),

@@ -669,17 +669,27 @@ void tst_WebApi::accessLogNamesEveryRequest()
     QFile log(rotatedLogPath(QString::fromLatin1(tWebServer::kAccessLogStem)));
     QVERIFY2(log.fileName().contains(QStringLiteral("/data/radar/data/Web_Access_") + m_day + QStringLiteral("_0.txt")),
              qPrintable(log.fileName()));
-    QTRY_VERIFY_WITH_TIMEOUT(log.exists() && log.size() > 0, 10000);
-    QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(lines.size() >= 2);
-    QVERIFY2(lines.at(0).startsWith(QStringLiteral("127.0.0.1 ")), qPrintable(lines.at(0)));
-    QVERIFY2(lines.at(0).contains(QStringLiteral("\"GET /api/state HTTP/1.1\" 200 ")), qPrintable(lines.at(0)));
+    // A request's line is written once its answer has gone, by the thread
+    // that served it: the two lines may come in either order, and a while
+    // after the answers.
+    const QString stateLine = QStringLiteral("\"GET /api/state HTTP/1.1\" 200 ");
+    const QString missingLine = QStringLiteral("\"GET /api/nothing%0d%0a%1b HTTP/1.1\" 404 ");
+    QStringList lines;
+    const auto both = [&] {
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        log.close();
+        return lines.filter(stateLine).size() >= 1 && lines.filter(missingLine).size() == 1;
+    };
+    QVERIFY2(QTest::qWaitFor(both, 10000), qPrintable(lines.join(QLatin1Char('\n'))));
+    const QString state0 = lines.filter(stateLine).constLast();
+    QVERIFY2(state0.startsWith(QStringLiteral("127.0.0.1 ")), qPrintable(state0));
     // The bytes sent: at least the body.
-    const QRegularExpressionMatch bytes = QRegularExpression(QStringLiteral("\" 200 ([0-9]+) ")).match(lines.at(0));
+    const QRegularExpressionMatch bytes = QRegularExpression(QStringLiteral("\" 200 ([0-9]+) ")).match(state0);
     QVERIFY(bytes.hasMatch());
     QVERIFY(bytes.captured(1).toInt() >= state.body.size());
-    QVERIFY2(lines.at(1).contains(QStringLiteral("\"GET /api/nothing%0d%0a%1b HTTP/1.1\" 404 ")), qPrintable(lines.at(1)));
+    QVERIFY(lines.filter(missingLine).constFirst().startsWith(QStringLiteral("127.0.0.1 ")));
     // Nothing a peer sends reaches the file raw.
     for (const QString& line : lines)
         for (const QChar c : line)
