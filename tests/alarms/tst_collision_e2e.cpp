@@ -122,12 +122,7 @@ void tst_CollisionE2E::initTestCase()
     m_window->resize(1200, 950);
     m_window->show();
     Ui::GUIDemo* ui = m_window->Form();
-    QTRY_VERIFY_WITH_TIMEOUT(ui->_comboMultiRadarSelect->count() > 0, 30000);
-    answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
-    ui->checkScannerPower->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 30000);
-    ui->checkScannerTransmit->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 30000);
+    QVERIFY2(connectAndTransmit(ui), qPrintable(ui->editScannerState->text()));
     ui->comboScannerRange->setCurrentIndex(ui->comboScannerRange->findText("3 Nm"));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->PixelCellSize_mm() > 5000u, 30000); // 5556 m in 1024 samples
     ui->tabs->setCurrentWidget(ui->tabTargets);

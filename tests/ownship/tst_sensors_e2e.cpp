@@ -109,12 +109,7 @@ void tst_SensorsE2E::initTestCase()
     m_window->resize(1200, 950);
     m_window->show();
     Ui::GUIDemo* ui = m_window->Form();
-    QTRY_VERIFY_WITH_TIMEOUT(ui->_comboMultiRadarSelect->count() > 0, 30000);
-    answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
-    ui->checkScannerPower->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Standby"), 30000);
-    ui->checkScannerTransmit->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ui->editScannerState->text(), QStringLiteral("Transmit"), 30000);
+    QVERIFY2(connectAndTransmit(ui), qPrintable(ui->editScannerState->text()));
     ui->tabs->setCurrentWidget(ui->tabTargets);
     ui->spinDangerZoneTime->setValue(3600);
     ui->spinDangerZoneDist->setValue(500);

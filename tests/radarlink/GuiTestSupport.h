@@ -48,3 +48,18 @@ template <typename Action> QStringList answerMessageBox(Action action)
     poll.stop();
     return seen;
 }
+
+// Connects the main window to the radar it lists first, switches it on and,
+// once it stands by, to transmit, as an operator does. False when a step did
+// not happen within its time: the scanner state says where it stopped.
+template <typename Form> bool connectAndTransmit(Form* ui)
+{
+    if (!QTest::qWaitFor([ui] { return ui->_comboMultiRadarSelect->count() > 0; }, 30000))
+        return false;
+    answerMessageBox([ui] { ui->pushMultiRadarConnect->click(); });
+    ui->checkScannerPower->click();
+    if (!QTest::qWaitFor([ui] { return ui->editScannerState->text() == QStringLiteral("Standby"); }, 30000))
+        return false;
+    ui->checkScannerTransmit->click();
+    return QTest::qWaitFor([ui] { return ui->editScannerState->text() == QStringLiteral("Transmit"); }, 30000);
+}
