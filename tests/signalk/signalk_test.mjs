@@ -372,11 +372,14 @@ try {
   await waitFor('gain 43', () => valuesOf(quiet, /controls\.gain$/).some((v) => v.value.value === 43), 5000);
   check(valuesOf(quiet, /./).every((v) => v.path === 'radars.SIMR-0001.controls.gain'), 'only the subscribed path');
   quiet.send(JSON.stringify({ context: 'vessels.self', unsubscribe: [{ path: 'radars.*.controls.gain' }] }));
-  await new Promise((res) => setTimeout(res, 500));
-  const before = quiet.messages.length;
+  // The station reads a client's messages in order and answers a
+  // subscription at once: once the rain comes, the unsubscribe has been read.
+  quiet.send(JSON.stringify({ context: 'vessels.self', subscribe: [{ path: 'radars.*.controls.rain' }] }));
+  await waitFor('the subscribed rain', () => valuesOf(quiet, /controls\.rain$/).length > 0, 5000);
+  const gainsBefore = valuesOf(quiet, /controls\.gain$/).length;
   await command(commandPort, 'set radar.gain 45');
   await new Promise((res) => setTimeout(res, 1500));
-  check(quiet.messages.length === before, 'nothing after unsubscribe');
+  check(valuesOf(quiet, /controls\.gain$/).length === gainsBefore, 'no gain after unsubscribe');
   quiet.close();
 } finally {
   if (!stationExited) {
