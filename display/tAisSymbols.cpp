@@ -91,6 +91,18 @@ bool tAisSymbols::tLayerKey::operator==(const tLayerKey& other) const
 void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes, bool flashOn,
                        const QRegion& area)
 {
+    Lay(painter, geometry, vectorMinutes, 0, flashOn ? 1 : 0, area);
+}
+
+void tAisSymbols::DrawFlash(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes,
+                            const QRegion& area)
+{
+    Lay(painter, geometry, vectorMinutes, 1, 1, area);
+}
+
+void tAisSymbols::Lay(QPainter& painter, const tPlanGeometry& geometry, int vectorMinutes, int first, int last,
+                      const QRegion& area)
+{
     if (m_targets.isEmpty() || !painter.device())
         return;
     tLayerKey key;
@@ -105,7 +117,7 @@ void tAisSymbols::Draw(QPainter& painter, const tPlanGeometry& geometry, int vec
         Build(key, geometry);
     const QPoint shift = Shift(geometry);
     const QRect bounds(QPoint(0, 0), m_layerKey.size);
-    for (int kind = 0; kind < (flashOn && m_flashes ? 2 : 1); ++kind) {
+    for (int kind = first; kind <= (m_flashes ? last : std::min(last, 0)); ++kind) {
         const QImage& layer = m_layer[kind];
         const qreal dpr = layer.devicePixelRatio();
         // Row by row, the runs of squares drawn on: the empty ones cost

@@ -47,6 +47,10 @@ public:
     // paint under way covers.
     void Draw(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry, int vectorMinutes, bool flashOn,
               const QRegion& area);
+    // The dangerous targets alone, as Draw lays them over the rest while
+    // the flash is on.
+    void DrawFlash(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry, int vectorMinutes,
+                   const QRegion& area);
     // The part of the picture the dangerous targets' kept picture covers
     // where Draw lays it for `geometry` (empty when none flashes): a change
     // of the flash alone changes nothing outside it.
@@ -85,6 +89,10 @@ private:
         bool operator==(const tLayerKey& other) const;
     };
     void Build(const tLayerKey& key, const OverlayGeometry::tPlanGeometry& geometry);
+    // Lays the kept pictures `first` to `last` (0 the steady targets, 1 the
+    // dangerous ones), drawn afresh first when what they show has changed.
+    void Lay(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry, int vectorMinutes, int first,
+             int last, const QRegion& area);
     // Every target of the table that `dangerous` says, drawn on `painter`
     // (the kept picture `layer`).
     void DrawSymbols(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry, int vectorMinutes,

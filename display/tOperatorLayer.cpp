@@ -729,28 +729,36 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
     if (ais) {
         // Composed afresh when the furniture or the symbols (drawn afresh
         // once a second, as the table is worked out) change; a change of
-        // the flash alone, twice a second, composes the flashing symbols'
-        // squares again and leaves the rest.
+        // the flash alone, twice a second, copies back the flashing
+        // symbols' squares as they were composed with the flash on or off.
         const bool flash = FlashOn() && m_ais.Flashes();
         const uint aisKey = m_ais.Key(uint(m_vectorMinutes));
         const bool rebuild = m_withAis.size() != m_furniture.size() || m_withAisFurniture != m_furnitureBuilds ||
-                             m_withAisKey != aisKey || m_withAisBuilds != m_ais.Builds();
-        if (!rebuild && m_withAisFlash != flash && RecomposeFlash(*ais, flash, painter.font())) {
-            m_withAisTiles.clear();
-            m_withAisFlash = flash;
+                             m_withAisKey != aisKey || m_withAisBuilds != m_ais.Builds() ||
+                             !(m_withAisFont == painter.font());
+        if (!rebuild && m_withAisFlash != flash && !m_flashSquares.isEmpty()) {
+            ShowFlashSquares(flash);
         } else if (rebuild || m_withAisFlash != flash) {
             if (m_withAis.size() != m_furniture.size())
                 m_withAis = QImage(m_furniture.size(), QImage::Format_ARGB32_Premultiplied);
             m_withAis.setDevicePixelRatio(m_furniture.devicePixelRatio());
             std::memcpy(m_withAis.bits(), m_furniture.constBits(), size_t(m_furniture.sizeInBytes()));
+            // One device pixel per pixel keeps the flash's squares: at other
+            // ratios their edges would fall between pixels.
+            const bool keep = m_withAis.devicePixelRatio() == 1.0;
             QPainter compose(&m_withAis);
             compose.setFont(painter.font());
-            m_ais.Draw(compose, *ais, m_vectorMinutes, flash, QRegion(m_withAis.rect()));
+            m_ais.Draw(compose, *ais, m_vectorMinutes, flash && !keep, QRegion(m_withAis.rect()));
             compose.end();
+            if (keep)
+                KeepFlashSquares(*ais, flash, painter.font());
+            else
+                m_flashSquares = QRegion();
             // Its tiles when a paint of part of the frame first needs them.
             m_withAisTiles.clear();
             m_withAisFurniture = m_furnitureBuilds;
             m_withAisKey = aisKey;
+            m_withAisFont = painter.font();
             m_withAisFlash = flash;
             m_withAisBuilds = m_ais.Builds();
         }
@@ -801,33 +809,57 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
     }
 }
 
-bool tOperatorLayer::RecomposeFlash(const tPlanGeometry& geometry, bool flash, const QFont& font)
+void tOperatorLayer::KeepFlashSquares(const tPlanGeometry& geometry, bool flash, const QFont& font)
 {
-    // One device pixel per pixel only: elsewhere the squares' edges would
-    // fall between pixels.
-    if (m_withAis.devicePixelRatio() != 1.0)
-        return false;
-    const QRegion flashed = m_ais.FlashRegion(geometry).intersected(m_withAis.rect());
-    if (flashed.isEmpty())
-        return false;
-    // The furniture under the squares first, then both layers over it as
-    // composing afresh lays them: a pixel the flash left is not kept.
-    uchar* to = m_withAis.bits();
-    const uchar* from = m_furniture.constBits();
-    const qsizetype stride = m_withAis.bytesPerLine();
-    for (const QRect& r : flashed) {
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(to + y * stride + r.left() * 4, from + y * stride + r.left() * 4, size_t(r.width()) * 4);
-    }
-    const int builds = m_ais.Builds();
+    m_flashSquares = m_ais.FlashRegion(geometry).intersected(m_withAis.rect());
+    if (m_flashSquares.isEmpty())
+        return;
+    const QRegion& squares = m_flashSquares;
+    auto save = [&](std::vector<quint32>& pixels) {
+        const uchar* bits = m_withAis.constBits();
+        const qsizetype stride = m_withAis.bytesPerLine();
+        pixels.clear();
+        for (const QRect& r : squares) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const quint32* line = reinterpret_cast<const quint32*>(bits + y * stride) + r.left();
+                pixels.insert(pixels.end(), line, line + r.width());
+            }
+        }
+    };
+    save(m_flashPixels[0]);
+    // Drawn from the kept pictures the whole picture was just composed
+    // from, with the same font: nothing is drawn afresh in between.
     QPainter compose(&m_withAis);
     compose.setFont(font);
-    compose.setClipRegion(flashed);
-    m_ais.Draw(compose, geometry, m_vectorMinutes, flash, flashed);
+    compose.setClipRegion(squares);
+    m_ais.DrawFlash(compose, geometry, m_vectorMinutes, squares);
     compose.end();
-    // Drawn afresh after all (nothing here should make it): the squares may
-    // be others now, and the whole picture is composed again.
-    return m_ais.Builds() == builds;
+    save(m_flashPixels[1]);
+    if (!flash)
+        ShowFlashSquares(false);
+}
+
+void tOperatorLayer::ShowFlashSquares(bool flash)
+{
+    const std::vector<quint32>& pixels = m_flashPixels[flash ? 1 : 0];
+    uchar* bits = m_withAis.bits();
+    const qsizetype stride = m_withAis.bytesPerLine();
+    const int columns = (m_withAis.width() + kFurnitureTile - 1) / kFurnitureTile;
+    size_t at = 0;
+    for (const QRect& r : m_flashSquares) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            std::memcpy(bits + y * stride + r.left() * 4, pixels.data() + at, size_t(r.width()) * 4);
+            at += size_t(r.width());
+        }
+        // The tiles of a paint of part of the frame: a square the flash
+        // draws on may have been empty until now.
+        if (!m_withAisTiles.empty()) {
+            for (int ty = r.top() / kFurnitureTile; ty <= r.bottom() / kFurnitureTile; ++ty)
+                for (int tx = r.left() / kFurnitureTile; tx <= r.right() / kFurnitureTile; ++tx)
+                    m_withAisTiles[size_t(ty) * size_t(columns) + size_t(tx)] = 1;
+        }
+    }
+    m_withAisFlash = flash;
 }
 
 void tOperatorLayer::MarkTiles(const QImage& image, std::vector<uint8_t>& tiles)

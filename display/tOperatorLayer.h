@@ -180,10 +180,12 @@ private:
     // (null: they are not).
     void DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area,
                        const OverlayGeometry::tPlanGeometry* ais);
-    // A change of the flash alone: the picture with the AIS symbols composed
-    // again in the squares the flashing symbols occupy, false when it must
-    // be composed whole instead.
-    bool RecomposeFlash(const OverlayGeometry::tPlanGeometry& geometry, bool flash, const QFont& font);
+    // Keeps the squares of the picture with the AIS symbols that the
+    // flashing symbols occupy, as composed with the flash off and with it
+    // on, and leaves them as `flash` says. Composed with the flash off.
+    void KeepFlashSquares(const OverlayGeometry::tPlanGeometry& geometry, bool flash, const QFont& font);
+    // Copies the kept squares of the flash on or off back into the picture.
+    void ShowFlashSquares(bool flash);
     // Marks which tiles of `image` hold anything, row by row.
     static void MarkTiles(const QImage& image, std::vector<uint8_t>& tiles);
     // A text with its dark edge, drawn once and kept: where its top left
@@ -255,7 +257,13 @@ private:
     int m_withAisFurniture = -1;
     int m_withAisBuilds = -1;
     uint m_withAisKey = 0;
+    QFont m_withAisFont;
     bool m_withAisFlash = false;
+    // The squares the flashing symbols occupy, and their pixels with the
+    // flash off and on (dpr 1 only): a change of the flash alone, twice a
+    // second, copies one of them back instead of drawing anything.
+    QRegion m_flashSquares;
+    std::vector<quint32> m_flashPixels[2];
     // Target IDs and symbols drawn once, for the font and pixel ratio of
     // the last repaint.
     QHash<qint64, tLabel> m_labels;

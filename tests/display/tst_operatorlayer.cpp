@@ -828,7 +828,7 @@ void tst_OperatorLayer::aisSymbolsLaidWithTheFurniture()
         for (const bool shown : {true, false, true}) {
             QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             shot = frame->grab().toImage();
+                             shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
                              return (drawnAt(shot, pixel(270)) > 0) == shown;
                          },
                          3000),
@@ -837,13 +837,45 @@ void tst_OperatorLayer::aisSymbolsLaidWithTheFurniture()
             QVERIFY(drawnAt(shot, inLabel) > 0);
         }
         layer->SetAisTargets(targets);
-        const QImage fresh = frame->grab().toImage();
+        const QImage fresh = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (drawnAt(fresh, pixel(270)) == 0)
             continue; // the flash changed in between: another round
         QVERIFY(shot == fresh);
         compared = true;
     }
     QVERIFY(compared);
+    // A paint of a band across the frame, as the sweep's wedge paints part
+    // of it, lays what a paint of the whole lays there, the flashing symbol
+    // too when the squares holding anything were found with the flash off
+    // (alone, without rings: none of those squares held anything then).
+    const QRect part(0, pixel(270).y() - 40, frame->width(), 80);
+    layer->SetRingsShown(false);
+    const QVector<tAisTarget> alone{target(257000002, 270, true)};
+    QImage partial(frame->size(), QImage::Format_RGB32);
+    auto paintPart = [&] {
+        partial.fill(Qt::magenta);
+        // The region's corner lands on the offset given.
+        frame->render(&partial, part.topLeft(), QRegion(part));
+    };
+    bool partCompared = false;
+    for (int attempt = 0; attempt < 5 && !partCompared; ++attempt) {
+        QVERIFY(QTest::qWaitFor([&] { return !layer->FlashOn(); }, 3000));
+        layer->SetAisTargets(alone);
+        paintPart();
+        if (layer->FlashOn())
+            continue; // the flash changed in between: another round
+        QCOMPARE(drawnAt(partial, pixel(270)), 0);
+        QVERIFY(QTest::qWaitFor([&] { return layer->FlashOn(); }, 3000));
+        paintPart();
+        shot = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (!layer->FlashOn())
+            continue;
+        QVERIFY(drawnAt(partial, pixel(270)) > 0);
+        QCOMPARE(partial.copy(part), shot.copy(part));
+        partCompared = true;
+    }
+    QVERIFY(partCompared);
+    layer->SetRingsShown(true);
     // Moved: drawn at its new place, and nothing left at the old one.
     layer->SetAisTargets({target(257000001, 0, false)});
     shot = frame->grab().toImage();
