@@ -38,7 +38,8 @@ QString tServiceHeartbeat::statusText()
         radar = QStringLiteral("radar %1 not connected").arg(status.serial);
     else
         radar = QStringLiteral("no radar connected");
-    QString text = QStringLiteral("%1, %2 scans stored").arg(radar).arg(capture.storedTotal());
+    const auto stored = capture.storedTotal();
+    QString text = QStringLiteral("%1, %2 %3 stored").arg(radar).arg(stored).arg(stored == 1 ? "scan" : "scans");
     if (capture.failing())
         text += QStringLiteral(", captures failing");
     return text;

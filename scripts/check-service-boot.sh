@@ -78,7 +78,7 @@ restarted() { [ "$(prop NRestarts)" = 1 ]; }
 
 inside systemctl enable --now radarstation >/dev/null 2>&1 || fail "systemctl enable --now failed"
 until_true 30 is_active active || fail "the service is $(prop ActiveState)"
-until_true 30 says 'scans stored' || fail "no status line: $(status)"
+until_true 30 says 'scans? stored' || fail "no status line: $(status)"
 echo "check-service-boot: enabled and running, status \"$(status)\""
 [ "$(prop User)" = radarstation ] || fail "runs as $(prop User)"
 
@@ -87,7 +87,7 @@ inside sed -i 's/^tolvik_radar=.*/tolvik_radar=SIMR-0001/' /var/lib/radarstation
 inside systemctl restart radarstation
 until_true 60 says '^radar SIMR-0001' || fail "not connected to SIMR-0001: $(status)"
 until_true 30 transmits || fail "the radar would not transmit"
-until_true 90 says 'transmit, [1-9][0-9]* scans stored' || fail "no scans stored: $(status)"
+until_true 90 says 'transmit, [1-9][0-9]* scans? stored' || fail "no scans stored: $(status)"
 echo "check-service-boot: transmitting, status \"$(status)\""
 
 # A hung event loop: the watchdog kills it and systemd starts it again.
@@ -98,7 +98,7 @@ until_true 60 restarted || fail "a hung station was not restarted"
 inside journalctl -u radarstation --no-pager | grep -q 'Watchdog timeout' || fail "restarted, but not by the watchdog"
 echo "check-service-boot: the watchdog restarted the hung station"
 
-until_true 30 says 'scans stored' || fail "the restarted station is not ready"
+until_true 30 says 'scans? stored' || fail "the restarted station is not ready"
 [ "$(ask 'set radar kill')" = "OK radar.kill" ] || fail "set radar kill was refused"
 until_true 30 is_active inactive || fail "the killed service is $(prop ActiveState)"
 [ "$(prop Result)" = success ] || fail "a kill counted as a failure ($(prop Result))"
