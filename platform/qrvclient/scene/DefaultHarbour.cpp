@@ -28,12 +28,12 @@ buoy name=Stbd2 x=1332 y=4301
 buoy name=Port3 x=1452 y=6337
 buoy name=Stbd3 x=1838 y=6235
 target name=NordicTrader x=-7000 y=5600 course=92 speed=12 size=140
-target name=Ferry x=2500 y=7300 course=196 speed=9 size=90
-target name=PilotBoat x=-300 y=-1500 course=18 speed=15 size=20
+target name=Ferry x=2500 y=7300 course=196 speed=9 size=90 shiptype=60
+target name=PilotBoat x=-300 y=-1500 course=18 speed=15 size=20 shiptype=50
 target name=AnchoredBulker x=-2800 y=1500 course=240 speed=0 size=180
-target name=FishingVessel x=3800 y=-2500 course=310 speed=4 size=18
-target name=Tanker x=-12000 y=-12500 course=40 speed=13 size=230
-target name=Yacht x=900 y=700 course=150 speed=5 size=12
+target name=FishingVessel x=3800 y=-2500 course=310 speed=4 size=18 shiptype=30
+target name=Tanker x=-12000 y=-12500 course=40 speed=13 size=230 shiptype=80
+target name=Yacht x=900 y=700 course=150 speed=5 size=12 shiptype=37
 target name=Coaster x=7000 y=1500 course=250 speed=10 size=70
 rain x=-8000 y=2500 radius=1800 intensity=0.7 course=70 speed=8
 rain x=6500 y=-6500 rx=2500 ry=1500 intensity=0.5 course=30 speed=6

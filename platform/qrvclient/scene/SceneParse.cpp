@@ -202,7 +202,7 @@ bool ParseSceneLine(SimScene::Impl& m, const std::string& rawLine, std::string& 
         s.length_m = buoy ? 3 : 40;
         if (!a.Only(buoy ? std::initializer_list<const char*>{ "x", "y", "size", "name" }
                          : std::initializer_list<const char*>{ "x", "y", "course", "speed", "size", "name",
-                                                               "ais", "mmsi", "aisdx", "aisdy" })
+                                                               "ais", "mmsi", "aisdx", "aisdy", "shiptype" })
             || !a.Num("x", s.start.x, true, true) || !a.Num("y", s.start.y, true, true)
             || !a.Num("aisdx", s.aisOffset.x, false, true, -1e5, 1e5)
             || !a.Num("aisdy", s.aisOffset.y, false, true, -1e5, 1e5)
@@ -216,6 +216,10 @@ bool ParseSceneLine(SimScene::Impl& m, const std::string& rawLine, std::string& 
         double mmsi = 257000100.0 + s.id;
         if (!a.Num("mmsi", mmsi, false, false, 100000000, 999999999)) return fail();
         s.mmsi = uint32_t(mmsi);
+        double shipType = s.shipType;
+        if (!a.Num("shiptype", shipType, false, false, 0, 99)) return fail();
+        if (shipType != std::floor(shipType)) { error = "shiptype= is a whole number 0..99"; return fail(); }
+        s.shipType = int(shipType);
         if (a.Has("ais")) {
             const std::string c = Lower(a.kv["ais"]);
             if (c != "a" && c != "b" && c != "none") { error = "ais= is A, B or none"; return fail(); }

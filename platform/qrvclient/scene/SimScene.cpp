@@ -291,6 +291,7 @@ std::vector<Echo> SimScene::Targets() const
         e.mmsi = s.mmsi;
         e.aisDx_m = s.aisOffset.x;
         e.aisDy_m = s.aisOffset.y;
+        e.shipType = s.shipType;
         e.shadowed = IsShadowed(e.x_m, e.y_m);
         out.push_back(e);
     }

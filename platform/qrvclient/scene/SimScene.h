@@ -65,6 +65,7 @@ struct Echo {               // a target of the scene as seen from own ship now
     char aisClass = 0;          // its AIS: 'A', 'B', 0 none (buoys never)
     uint32_t mmsi = 0;
     double aisDx_m = 0, aisDy_m = 0; // where its AIS puts it, from its echo
+    int shipType = 70;          // AIS ship and cargo type its static reports give
     bool shadowed = false;      // hidden behind land
 };
 

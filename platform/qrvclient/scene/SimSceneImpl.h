@@ -35,6 +35,7 @@ struct Ship {
     char aisClass = 'A';
     uint32_t mmsi = 0;
     Vec2 aisOffset;
+    int shipType = 70;        // AIS ship and cargo type (70: cargo)
 };
 
 struct RainCell {

@@ -161,7 +161,7 @@ std::vector<std::string> tSensorFeed::AisSentences(double now)
             st.mmsi = e.mmsi;
             st.name = Upper(e.name).substr(0, 20);
             st.callSign = "SIM" + std::to_string(e.id % 10000);
-            st.shipType = 70;
+            st.shipType = e.shipType;
             st.toBow_m = int(std::lround(e.length_m * 0.8));
             st.toStern_m = int(std::lround(e.length_m * 0.2));
             st.toPort_m = st.toStarboard_m = int(std::lround(e.length_m * 0.09));

@@ -723,17 +723,19 @@ TEST(SimScene, OwnShipTurnsBetweenItsTimes)
 TEST(SimScene, ShipsCarryTheirAis)
 {
     const SimScene sc = Scene({ "ownship lat=57.62 lon=11.70", "target x=0 y=1000 name=A",
-                                "target x=0 y=2000 ais=none", "target x=0 y=3000 ais=B mmsi=338123456 aisdx=150 aisdy=-20",
+                                "target x=0 y=2000 ais=none", "target x=0 y=3000 ais=B mmsi=338123456 aisdx=150 aisdy=-20 shiptype=37",
                                 "buoy x=100 y=100" });
     const std::vector<Echo> echoes = sc.Targets();
     ASSERT_EQ(echoes.size(), 4u);
     EXPECT_EQ(echoes[0].aisClass, 'A');
     EXPECT_EQ(echoes[0].mmsi, 257000101u);
+    EXPECT_EQ(echoes[0].shipType, 70); // cargo unless the scenario says
     EXPECT_EQ(echoes[1].aisClass, 0);
     EXPECT_EQ(echoes[2].aisClass, 'B');
     EXPECT_EQ(echoes[2].mmsi, 338123456u);
     EXPECT_DOUBLE_EQ(echoes[2].aisDx_m, 150);
     EXPECT_DOUBLE_EQ(echoes[2].aisDy_m, -20);
+    EXPECT_EQ(echoes[2].shipType, 37);
     EXPECT_EQ(echoes[3].aisClass, 0); // buoys send no AIS
     double lat = 0, lon = 0;
     ASSERT_TRUE(sc.ToGeo(0, 1000, lat, lon));
@@ -744,5 +746,11 @@ TEST(SimScene, ShipsCarryTheirAis)
     EXPECT_FALSE(bad.ParseLine("target x=0 y=1 ais=C", error));
     EXPECT_NE(error.find("ais="), std::string::npos) << error;
     EXPECT_FALSE(bad.ParseLine("target x=0 y=1 mmsi=12", error));
+    // AIS ship types run 0..99.
+    EXPECT_TRUE(bad.ParseLine("target x=0 y=1 shiptype=0", error)) << error;
+    EXPECT_TRUE(bad.ParseLine("target x=0 y=1 shiptype=99", error)) << error;
+    EXPECT_FALSE(bad.ParseLine("target x=0 y=1 shiptype=100", error));
+    EXPECT_FALSE(bad.ParseLine("target x=0 y=1 shiptype=-1", error));
+    EXPECT_FALSE(bad.ParseLine("target x=0 y=1 shiptype=36.5", error));
     EXPECT_FALSE(bad.ParseLine("ownship turn=31", error));
 }
