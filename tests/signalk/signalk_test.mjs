@@ -228,20 +228,21 @@ try {
   conforms(schemas.RadarsResponseSchema, list, 'GET radars');
   check(Object.keys(list.radars)[0] === 'SIMR-0001', 'the radar\'s id is its serial');
   conforms(schemas.RadarInfoSchema, await getJson(`${radars}/_default`), 'GET radars/_default');
-  // A control the radar has not reported yet (the blanking sectors come in a
-  // report of their own) is defined before it has a value: wait for all.
+  // The blanking sectors come in a report of their own, a moment after the
+  // rest: both documents are read once they are in (the simulated radar has
+  // sectors), and every control then defined has a value.
   let controls;
-  await waitFor('a value for every defined control', async () => {
-    const defined = (await getJson(`${radars}/SIMR-0001/capabilities`)).controls;
+  let caps;
+  await waitFor('the blanking sectors in, and a value for every defined control', async () => {
+    caps = await getJson(`${radars}/SIMR-0001/capabilities`);
     controls = await getJson(`${radars}/SIMR-0001/controls`);
-    return Object.keys(defined).every((id) => id in controls);
+    return caps.characteristics.noTransmitZoneCount > 0 && Object.keys(caps.controls).every((id) => id in controls);
   }, 30000);
   conforms(schemas.RadarControlsSchema, controls, 'GET controls');
   conforms(schemas.RadarControlValueSchema, await getJson(`${radars}/SIMR-0001/controls/gain`), 'GET controls/gain');
   conforms(schemas.RadarControlValueSchema, controls.sea, 'controls.sea');
 
   // The capability manifest as the API's documentation describes it.
-  const caps = await getJson(`${radars}/SIMR-0001/capabilities`);
   const characteristics = caps.characteristics;
   for (const [field, type] of Object.entries({
     maxRange: 'number', minRange: 'number', spokesPerRevolution: 'number', maxSpokeLength: 'number',
