@@ -743,17 +743,11 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
                 m_withAis = QImage(m_furniture.size(), QImage::Format_ARGB32_Premultiplied);
             m_withAis.setDevicePixelRatio(m_furniture.devicePixelRatio());
             std::memcpy(m_withAis.bits(), m_furniture.constBits(), size_t(m_furniture.sizeInBytes()));
-            // One device pixel per pixel keeps the flash's squares: at other
-            // ratios their edges would fall between pixels.
-            const bool keep = m_withAis.devicePixelRatio() == 1.0;
             QPainter compose(&m_withAis);
             compose.setFont(painter.font());
-            m_ais.Draw(compose, *ais, m_vectorMinutes, flash && !keep, QRegion(m_withAis.rect()));
+            m_ais.Draw(compose, *ais, m_vectorMinutes, false, QRegion(m_withAis.rect()));
             compose.end();
-            if (keep)
-                KeepFlashSquares(*ais, flash, painter.font());
-            else
-                m_flashSquares = QRegion();
+            KeepFlashSquares(*ais, flash, painter.font());
             // Its tiles when a paint of part of the frame first needs them.
             m_withAisTiles.clear();
             m_withAisFurniture = m_furnitureBuilds;
@@ -771,8 +765,8 @@ void tOperatorLayer::DrawFurniture(QPainter& painter, const QFont& font, const Q
     // few rings and scale marks: only the tiles that hold something are laid
     // over it. One device pixel per pixel only; other ratios take the one
     // pass.
-    const int columns = (shown->width() + kFurnitureTile - 1) / kFurnitureTile;
-    const int rows = (shown->height() + kFurnitureTile - 1) / kFurnitureTile;
+    const int columns = Tiles(shown->width());
+    const int rows = Tiles(shown->height());
     const QRect bounds = shown->rect();
     int covered = 0;
     for (const QRect& paint : area) {
@@ -844,7 +838,7 @@ void tOperatorLayer::ShowFlashSquares(bool flash)
     const std::vector<quint32>& pixels = m_flashPixels[flash ? 1 : 0];
     uchar* bits = m_withAis.bits();
     const qsizetype stride = m_withAis.bytesPerLine();
-    const int columns = (m_withAis.width() + kFurnitureTile - 1) / kFurnitureTile;
+    const int columns = Tiles(m_withAis.width());
     size_t at = 0;
     for (const QRect& r : m_flashSquares) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -866,8 +860,8 @@ void tOperatorLayer::MarkTiles(const QImage& image, std::vector<uint8_t>& tiles)
 {
     const int width = image.width();
     const int height = image.height();
-    const int columns = (width + kFurnitureTile - 1) / kFurnitureTile;
-    tiles.assign(size_t(columns) * size_t((height + kFurnitureTile - 1) / kFurnitureTile), 0);
+    const int columns = Tiles(width);
+    tiles.assign(size_t(columns) * size_t(Tiles(height)), 0);
     // Premultiplied: a transparent pixel is all zero.
     for (int y = 0; y < height; ++y) {
         const quint32* line = reinterpret_cast<const quint32*>(image.constScanLine(y));

@@ -177,7 +177,8 @@ private:
     void DrawEblVrm(QPainter& painter, const OverlayGeometry::tPlanGeometry& geometry);
     void DrawOwnShip(QPainter& painter, const QPointF& at);
     // `ais`: the AIS symbols' geometry when they are laid in the same pass
-    // (null: they are not).
+    // (null: they are not); one device pixel per pixel only, so that the
+    // flashing symbols' squares fall on whole pixels.
     void DrawFurniture(QPainter& painter, const QFont& font, const QRegion& area,
                        const OverlayGeometry::tPlanGeometry* ais);
     // Keeps the squares of the picture with the AIS symbols that the
@@ -245,6 +246,8 @@ private:
     // pixels a side, row by row) hold anything: the rest is transparent and
     // a paint of part of the frame leaves it out.
     static constexpr int kFurnitureTile = 32;
+    // How many tiles take in `pixels`.
+    static constexpr int Tiles(int pixels) { return (pixels + kFurnitureTile - 1) / kFurnitureTile; }
     std::vector<uint8_t> m_furnitureTiles;
     // The furniture with the AIS symbols laid on it, kept as long as both
     // and the flash stay as they were: a thousand targets spread over the
